@@ -1,0 +1,35 @@
+#pragma once
+
+// Walks an MPEG audio byte stream frame by frame so the shipped music asset
+// can be checked for exactly the layout the game relies on (bare CBR
+// stream, known frame count, no tags that a decoder could misread).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace corvane {
+
+struct Mp3StreamInfo {
+  bool ok = false;           // walked to the end without a structural error
+  std::string error;         // why the walk stopped, if !ok
+  std::uint32_t frames = 0;  // complete audio frames, Xing/Info frame included
+  int version = 0;           // 1 = MPEG-1, 2 = MPEG-2, 25 = MPEG-2.5
+  int layer = 0;             // 1..3
+  int bitrateKbps = 0;       // of the first frame
+  int sampleRate = 0;        // Hz
+  int channels = 0;          // 1 for mono mode, else 2
+  bool constantBitrate = true;
+  bool hasId3v2 = false;     // "ID3" block at the front (skipped when walking)
+  bool hasId3v1 = false;     // 128-byte "TAG" block at the very end
+  bool hasXingOrInfo = false;  // Xing/Info (or VBRI) header in the first frame
+  std::size_t bytesWalked = 0;  // bytes accounted for: tags + whole frames
+};
+
+// Walks from byte 0. A stream whose sample rate, channel mode, version or
+// layer changes mid-way is reported as an error; a bitrate change only
+// clears constantBitrate, since that is still a playable (VBR) stream.
+Mp3StreamInfo WalkMp3Frames(std::span<const std::uint8_t> bytes);
+
+}  // namespace corvane

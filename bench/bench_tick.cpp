@@ -1,0 +1,105 @@
+// The rules' own cost: one tick, one autopilot decision; then the autopilot's
+// record over many random gap sequences and the hardest ones.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/autopilot.h"
+#include "sim/simulator.h"
+
+namespace {
+
+using corvane::SimOptions;
+using corvane::Simulator;
+
+void BM_Tick(benchmark::State& st) {
+  std::ostringstream quiet;
+  Simulator sim({.gaps = std::vector<std::int32_t>{225}}, quiet);
+  sim.Key(32);
+  const auto scene = sim.scene();
+  const auto state = sim.state();
+  for (auto _ : st) {
+    sim.game().Timer1Timer();
+    if (sim.state().TickNo > 10) {  // keep the rocket in the air, as in play
+      sim.game().scene = scene;
+      sim.game().state = state;
+    }
+  }
+}
+
+void BM_AutopilotDecision(benchmark::State& st) {
+  std::ostringstream quiet;
+  Simulator sim({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
+  sim.Auto(700);
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(corvane::AutopilotWantsSpace(sim.scene(), sim.state(), true));
+  }
+}
+
+BENCHMARK(BM_Tick)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AutopilotDecision)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+// One round played by the autopilot until 42 passes or a crash; returns passes.
+int AutopilotRound(SimOptions o) {
+  std::ostringstream quiet;
+  Simulator sim(o, quiet);
+  sim.Auto(1);
+  while (sim.TimerEnabled() && sim.state().Score < 42) sim.Auto(1);
+  return sim.state().Score;
+}
+
+// Collects the medians of the repeated benchmarks and prints the frame ratios.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> medians;
+};
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& m = reporter.medians;
+  if (m.count("BM_MemcpyFrame") && m.count("BM_ComposeStartFrame") && m.count("BM_ComposeMidRoundFrame")) {
+    const double copy = m["BM_MemcpyFrame"];
+    std::printf("\nmedian frame copy (memcpy):  %10.0f ns\n", copy);
+    std::printf("median start frame:          %10.0f ns  ratio %.2f\n", m["BM_ComposeStartFrame"],
+                m["BM_ComposeStartFrame"] / copy);
+    std::printf("median mid-round frame:      %10.0f ns  ratio %.2f\n", m["BM_ComposeMidRoundFrame"],
+                m["BM_ComposeMidRoundFrame"] / copy);
+  }
+
+  // The autopilot's record: 1,000 random seeds and the hardest sequences.
+  const int seeds = 1000;
+  int won = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int s = 1; s <= seeds; ++s) {
+    SimOptions o;
+    o.seed = static_cast<std::uint64_t>(s);
+    o.seeded = true;
+    won += AutopilotRound(o) >= 42;
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("\nautopilot: %d of %d random seeds passed 42 columns in one round (%.1f s)\n", won, seeds, secs);
+  const std::vector<std::vector<std::int32_t>> hard{{50, 399}, {399, 50}, {50}, {399}, {50, 50, 399}, {399, 399, 50}};
+  for (const auto& g : hard) {
+    SimOptions o;
+    o.gaps = g;
+    std::string name;
+    for (auto v : g) name += std::to_string(v) + ",";
+    std::printf("autopilot on gaps %-14s %d passes\n", name.c_str(), AutopilotRound(o));
+  }
+  return 0;
+}

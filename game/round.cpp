@@ -1,0 +1,65 @@
+// Round control and the keyboard: the waiting state, boosts, starting rounds.
+#include "game/game.h"
+#include "game/tuning.h"
+#include "message/hidden_message.h"
+
+namespace corvane {
+
+Tuning tuning;
+
+std::string Decimal(std::int32_t v) { return std::to_string(v); }
+
+void Game::FormCreate() {
+  scene.Image14.AssignPicture(scene.Image13);
+  scene.Image16.AssignPicture(scene.Image15);
+  InitGameState();
+  scene.Color = kBlack;
+  scene.DoubleBuffered = true;
+  for (Sprite* s : {&scene.Image3, &scene.Image4, &scene.Image5, &scene.Image6, &scene.Image7}) {
+    s->AssignPicture(scene.Image2);
+  }
+}
+
+void Game::InitGameState() {
+  state.CrashMarker = state.FallSpeed = state.BoostTicks = state.Score = 0;
+  scene.Image12.Visible = false;
+  scene.Image1.Visible = true;
+  scene.Image1.Top = tuning.RocketStartTop;
+  state.TickTrail.clear();
+  state.TickNo = 0;
+  state.WaitingForStart = true;
+  state.GapY1 = gaps.DrawGap();
+  state.GapY2 = gaps.DrawGap();
+  state.GapY3 = gaps.DrawGap();
+}
+
+void Game::FormKeyDown(std::uint16_t key) {
+  const bool space = key == tuning.SpaceKey;
+  scene.Label3.Visible = scene.Label4.Visible = true;
+  if (space) {
+    state.BoostTicks = tuning.BoostLength;  // restarts a running boost
+    scene.Image1.AssignPicture(scene.Image8);
+    scene.Image11.Visible = false;
+  }
+  if (!TuningIntact()) {
+    host.Close();
+    return;
+  }
+  if (space && (state.CrashMarker >= tuning.CrashBeforeMove || state.WaitingForStart)) StartRound();
+}
+
+void Game::StartRound() {
+  state.WaitingForStart = false;
+  LayOutPairs();
+  scene.Image17.Visible = false;
+  state.CrashMarker = state.FallSpeed = state.BoostTicks = state.Score = 0;
+  scene.Image12.Visible = false;
+  scene.Image1.Visible = true;
+  scene.Image1.Top = tuning.RocketStartTop;
+  state.TickTrail.clear();
+  state.TickNo = 0;
+  MessageRoundStart(scene.Label2, state);
+  host.SetTimerEnabled(true);
+}
+
+}  // namespace corvane

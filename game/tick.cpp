@@ -1,0 +1,76 @@
+// The 33 ms tick: fifteen steps in a fixed order.
+#include "game/game.h"
+#include "game/tuning.h"
+#include "message/hidden_message.h"
+
+namespace corvane {
+
+void Game::Timer1Timer() {
+  state.TickNo = Add32(state.TickNo, 1);
+  MessageTickStep(scene.Label2, state);
+  if (state.TickNo % 3 == 0) MessageTrailStep(scene.Label2, state);
+  PassAndScore();
+  MessageRevealStep(scene.Label2, state);
+  ScrollStars();
+  if (TamperGuardFires()) {
+    host.Close();
+    return;
+  }
+  scene.Label1.SetCaption(Decimal(state.Score));
+  if (HitsObstacle()) state.CrashMarker = tuning.CrashBeforeMove;
+  if (scene.Image1.Top > tuning.Floor) state.CrashMarker = tuning.CrashBeforeMove;
+  if (state.CrashMarker >= tuning.CrashBeforeMove) CrashRound();
+  MoveRocket();
+  PlaceAndMovePairs();
+  if (HitsObstacle()) state.CrashMarker = tuning.CrashAfterMove;
+  RecyclePairs();
+}
+
+void Game::ScrollStars() {
+  auto step = [](Sprite& tile, std::int32_t by) {
+    tile.Left = Sub32(tile.Left, by);
+  };
+  auto wrap = [](Sprite& tile) {
+    if (tile.Left < tuning.StarWrapEdge) tile.Left = tuning.StarReentry;
+  };
+  step(scene.Image13, tuning.SlowStarStep);
+  step(scene.Image14, tuning.SlowStarStep);
+  wrap(scene.Image13);
+  wrap(scene.Image14);
+  step(scene.Image15, tuning.FastStarStep);
+  step(scene.Image16, tuning.FastStarStep);
+  wrap(scene.Image15);
+  wrap(scene.Image16);
+}
+
+void Game::MoveRocket() {
+  Sprite& rocket = scene.Image1;
+  if (state.BoostTicks > 0) {
+    rocket.Top = Sub32(rocket.Top, tuning.BoostRise);
+    state.BoostTicks -= 1;
+    state.FallSpeed = 0;
+    return;
+  }
+  rocket.AssignPicture(scene.Image9);
+  rocket.Top = Add32(rocket.Top, Add32(state.FallSpeed, tuning.FallBase));
+  state.FallSpeed = Add32(state.FallSpeed, tuning.FallGrowth);
+  if (state.FallSpeed > tuning.DiveThreshold) rocket.AssignPicture(scene.Image10);
+}
+
+void Game::CrashRound() {
+  scene.Image1.Visible = false;
+  host.SetTimerEnabled(false);
+  scene.Image12.Visible = true;
+  scene.Image17.Visible = true;
+  scene.Image12.Left = scene.Image1.Left;
+  scene.Image12.Top = scene.Image1.Top;
+}
+
+// No legitimate play leaves any other crash marker, or moves the rocket off its column.
+bool Game::TamperGuardFires() const {
+  const std::int32_t m = state.CrashMarker;
+  const bool markerKnown = m == 0 || m == tuning.CrashBeforeMove || m == tuning.CrashAfterMove;
+  return !markerKnown || scene.Image1.Left != 40;
+}
+
+}  // namespace corvane

@@ -1,0 +1,69 @@
+#include "platform/application.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+#include "platform/form.h"
+#include "platform/sdl_error.h"
+
+namespace corvane {
+
+TApplication Application;
+
+void TApplication::Initialize() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
+  initialized_ = true;
+}
+
+TApplication::~TApplication() {
+  if (initialized_) SDL_Quit();
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowException(e);
+  }
+}
+
+void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
+
+void TApplication::ShowError(const std::string& message) {
+  std::cerr << Title << ": " << message << std::endl;
+  SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner);
+}
+
+void TApplication::Run(TForm& form) {
+  MainForm = &form;
+  form.Show();
+  while (!form.Closed()) {
+    // Sleep until the next message or the earliest due timer.
+    const auto now = Timer::Clock::now();
+    int timeout = -1;
+    for (const Timer* t : form.Timers()) {
+      if (!t->Enabled()) continue;
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(t->Due() - now).count();
+      const int ms = static_cast<int>(std::max<long long>(0, wait));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+      form.Dispatch(e);
+      while (!form.Closed() && SDL_PollEvent(&e)) form.Dispatch(e);
+    }
+    for (Timer* t : form.Timers()) {
+      const auto at = Timer::Clock::now();
+      if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
+      t->Expired(at);
+      if (t->OnTimer) Guard(t->OnTimer);
+      form.Invalidate();
+    }
+    form.Update();
+  }
+  MainForm = nullptr;
+}
+
+}  // namespace corvane

@@ -1,0 +1,39 @@
+// Our stand-in for the toolkit's application object: its title, the message
+// loop, and the error box for errors raised inside a handler.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace corvane {
+
+class TForm;
+
+class TApplication {
+ public:
+  std::string Title;
+
+  // Starts SDL's video and events; throws on failure.
+  void Initialize();
+  // Runs the message loop until the main form closes. Between messages the
+  // thread sleeps in SDL's event wait until the next timer is due.
+  void Run(TForm& mainForm);
+  ~TApplication();
+
+  // Runs one handler; an error raised inside it is shown in the error box and
+  // the rest of that handler is skipped.
+  void Guard(const std::function<void()>& handler);
+  void ShowException(const std::exception& e);
+  void ShowError(const std::string& message);
+
+  // The window the error box belongs to, if any.
+  TForm* MainForm = nullptr;
+
+ private:
+  bool initialized_ = false;
+};
+
+extern TApplication Application;
+
+}  // namespace corvane

@@ -1,0 +1,106 @@
+#include "platform/form.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/application.h"
+#include "platform/keys.h"
+#include "platform/sdl_error.h"
+
+namespace corvane {
+
+void ThrowSdlError(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
+
+Timer::Timer(TForm& owner) { owner.timers_.push_back(this); }
+
+void Timer::SetEnabled(bool on) {
+  if (on && !enabled_) due_ = Clock::now() + std::chrono::milliseconds(Interval);
+  enabled_ = on;
+}
+
+void Timer::Expired(Clock::time_point now) {
+  const auto period = std::chrono::milliseconds(Interval);
+  due_ += period;
+  // After a long stall (a dragged window, a stopped process) start a new schedule
+  // rather than firing a burst of catch-up ticks.
+  if (now - due_ > period) due_ = now + period;
+}
+
+TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
+
+TForm::~TForm() {
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void TForm::Create(SDL_Surface* icon) {
+  // Presenting through the window surface without the GL path costs a tenth as much.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  window_ = SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top,
+                             settings_.ClientWidth, settings_.ClientHeight, SDL_WINDOW_HIDDEN);
+  if (!window_) ThrowSdlError("cannot create the window");
+  if (icon) SDL_SetWindowIcon(window_, icon);
+  if (OnCreate) Application.Guard(OnCreate);
+}
+
+void TForm::Show() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  // The position names the outer frame; SDL places the client area.
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0 && (top || left)) {
+    SDL_SetWindowPosition(window_, settings_.Left + left, settings_.Top + top);
+  }
+  SDL_RaiseWindow(window_);
+  dirty_ = true;
+  Update();
+}
+
+void TForm::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (OnClose) Application.Guard(OnClose);
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
+void TForm::Update() {
+  if (!dirty_ || !window_ || closed_ || !OnPaint) return;
+  dirty_ = false;
+  SDL_Surface* frame = nullptr;
+  Application.Guard([&] { frame = OnPaint(); });
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (!frame || !target) return;
+  // The frame was composed off-screen; this shows it in one piece.
+  SDL_BlitSurface(frame, nullptr, target, nullptr);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void TForm::Dispatch(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      Close();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        Close();
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Invalidate();
+      }
+      break;
+    case SDL_KEYDOWN:  // auto-repeats included
+      if (OnKeyDown) {
+        const std::uint16_t key = VirtualKeyCode(e.key.keysym.sym, e.key.keysym.scancode);
+        Application.Guard([&] { OnKeyDown(key); });
+      }
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,92 @@
+// Our stand-in for the desktop toolkit's window: a fixed-size top-level window
+// with a caption, an icon, key-down events with virtual key codes, periodic
+// timers, a frame presented in one piece, and closing by the user or from code.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace corvane {
+
+class TForm;
+
+// A periodic timer owned by a form; its event runs on the message loop.
+class Timer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit Timer(TForm& owner);
+  std::int32_t Interval = 1000;  // ms
+  std::function<void()> OnTimer;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+
+  // The next expiry. Expiries follow a fixed schedule from the moment the timer
+  // was enabled, so the period does not drift with the handler's own run time.
+  Clock::time_point Due() const { return due_; }
+  // Called by the loop once the timer is due: advances the schedule.
+  void Expired(Clock::time_point now);
+
+ private:
+  bool enabled_ = false;
+  Clock::time_point due_{};
+};
+
+class TForm {
+ public:
+  struct Settings {
+    std::string Caption;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    int Left = 0;  // outer frame's position on the screen
+    int Top = 0;
+  };
+
+  explicit TForm(Settings settings);
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  std::function<void()> OnCreate;
+  std::function<void()> OnClose;
+  std::function<void(std::uint16_t key)> OnKeyDown;
+  // Returns the composed frame, ClientWidth x ClientHeight.
+  std::function<SDL_Surface*()> OnPaint;
+
+  // Creates the window (hidden until Show), then runs OnCreate.
+  void Create(SDL_Surface* icon);
+  void Show();
+  // Runs OnClose, then destroys the window; the message loop ends with it.
+  void Close();
+  bool Closed() const { return closed_; }
+
+  // Asks for a redraw once the current message has been handled.
+  void Invalidate() { dirty_ = true; }
+  // Draws now if a redraw was asked for.
+  void Update();
+
+  // One message from the loop; returns after its handler ran.
+  void Dispatch(const SDL_Event& e);
+
+  const std::vector<Timer*>& Timers() const { return timers_; }
+  SDL_Window* Handle() const { return window_; }
+  const Settings& settings() const { return settings_; }
+
+ private:
+  friend class Timer;
+  Settings settings_;
+  SDL_Window* window_ = nullptr;
+  std::vector<Timer*> timers_;
+  bool closed_ = false;
+  bool dirty_ = true;
+};
+
+}  // namespace corvane

@@ -1,0 +1,45 @@
+#include "platform/resources.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#define CORVANE_DECLARE(sym) extern "C" const std::uint8_t sym##_begin[], sym##_end[];
+CORVANE_DECLARE(corvane_res_backdrop)
+CORVANE_DECLARE(corvane_res_stars1)
+CORVANE_DECLARE(corvane_res_stars2)
+CORVANE_DECLARE(corvane_res_obstacle)
+CORVANE_DECLARE(corvane_res_glide)
+CORVANE_DECLARE(corvane_res_boost)
+CORVANE_DECLARE(corvane_res_dive)
+CORVANE_DECLARE(corvane_res_explosion)
+CORVANE_DECLARE(corvane_res_start)
+CORVANE_DECLARE(corvane_res_gameover)
+CORVANE_DECLARE(corvane_res_icon)
+CORVANE_DECLARE(corvane_res_Intro)
+
+namespace corvane {
+
+namespace {
+struct Entry {
+  std::string_view name;
+  const std::uint8_t* begin;
+  const std::uint8_t* end;
+};
+#define CORVANE_ENTRY(name) Entry{#name, corvane_res_##name##_begin, corvane_res_##name##_end}
+const std::array kResources{
+    CORVANE_ENTRY(backdrop), CORVANE_ENTRY(stars1),    CORVANE_ENTRY(stars2),
+    CORVANE_ENTRY(obstacle), CORVANE_ENTRY(glide),     CORVANE_ENTRY(boost),
+    CORVANE_ENTRY(dive),     CORVANE_ENTRY(explosion), CORVANE_ENTRY(start),
+    CORVANE_ENTRY(gameover), CORVANE_ENTRY(icon),      CORVANE_ENTRY(Intro),
+};
+}  // namespace
+
+std::span<const std::uint8_t> Resource(std::string_view name) {
+  for (const Entry& e : kResources) {
+    if (e.name == name) return {e.begin, e.end};
+  }
+  throw std::runtime_error("resource \"" + std::string(name) + "\" not found");
+}
+
+}  // namespace corvane

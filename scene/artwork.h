@@ -1,0 +1,32 @@
+// The game's pictures, loaded once from the embedded BMP files and converted to
+// the frame's pixel format. Sprites share them; nothing copies their pixels.
+#pragma once
+
+#include <array>
+
+#include "scene/scene_object.h"
+
+struct SDL_Surface;
+
+namespace corvane {
+
+class Artwork {
+ public:
+  Artwork();  // throws std::runtime_error with SDL's reason
+  ~Artwork();
+  Artwork(const Artwork&) = delete;
+  Artwork& operator=(const Artwork&) = delete;
+
+  // The picture ready to blit, with its key colour on or off. Each picture is
+  // drawn one way in practice, so switching (and re-encoding) is rare.
+  SDL_Surface* Get(Picture p, bool transparent);
+
+ private:
+  std::array<SDL_Surface*, kPictureCount> surfaces_{};
+  std::array<bool, kPictureCount> keyed_{};
+};
+
+// The embedded picture decoded as SDL loads it (24-bit); the caller frees it.
+SDL_Surface* LoadEmbeddedBmp(const char* name);
+
+}  // namespace corvane

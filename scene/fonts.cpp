@@ -1,0 +1,90 @@
+#include "scene/fonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace corvane {
+
+namespace {
+
+// The generic family to fall back on for the faces the scene names.
+constexpr std::array<std::pair<std::string_view, const char*>, 2> kGeneric{{
+    {"Fixedsys", "monospace"},
+    {"MS Sans Serif", "sans-serif"},
+}};
+
+const char* GenericFor(std::string_view name) {
+  for (const auto& [face, generic] : kGeneric) {
+    if (face == name) return generic;
+  }
+  return "sans-serif";
+}
+
+}  // namespace
+
+std::string FindFontFile(std::string_view name, bool bold) {
+  const char* generic = GenericFor(name);
+  const std::string wanted = std::string(name);
+  auto missing = [&](const std::string& why) {
+    return std::runtime_error("no usable font for \"" + wanted + "\" (nearest " + generic +
+                              " face): " + why + "; install fonts-dejavu-core");
+  };
+  if (!FcInit()) throw missing("fontconfig could not start");
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  std::string file;
+  FcChar8* path = nullptr;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+    file = reinterpret_cast<const char*>(path);
+  }
+  if (match) FcPatternDestroy(match);
+  if (file.empty()) throw missing("fontconfig found no face");
+  return file;
+}
+
+LabelFonts::LabelFonts() {
+  if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+}
+
+LabelFonts::~LabelFonts() {
+  for (Entry& e : open_) TTF_CloseFont(e.font);
+  TTF_Quit();
+}
+
+TTF_Font* LabelFonts::Get(const Font& font, int cellHeight) {
+  for (const Entry& e : open_) {
+    if (e.name == font.Name && e.bold == font.Bold && e.cellHeight == cellHeight) return e.font;
+  }
+  const std::string file = FindFontFile(font.Name, font.Bold);
+  TTF_Font* f = TTF_OpenFont(file.c_str(), cellHeight);
+  if (!f) {
+    throw std::runtime_error("no usable font for \"" + std::string(font.Name) + "\": cannot open " +
+                             file + ": " + TTF_GetError() + "; install fonts-dejavu-core");
+  }
+  // Our faces are scalable while the named ones drew fixed cells; size ours so a
+  // line fills the box the label was laid out with, and Record: still fits beside its value.
+  for (int size = cellHeight; size > 6 && TTF_FontHeight(f) > cellHeight; --size) {
+    TTF_SetFontSize(f, size - 1);
+  }
+  if (font.Bold && !(TTF_GetFontStyle(f) & TTF_STYLE_BOLD) && TTF_FontFaceStyleName(f) &&
+      std::string_view(TTF_FontFaceStyleName(f)).find("Bold") == std::string_view::npos) {
+    TTF_SetFontStyle(f, TTF_STYLE_BOLD);  // no bold face installed: embolden
+  }
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  open_.push_back({std::string(font.Name), font.Bold, cellHeight, f});
+  return f;
+}
+
+}  // namespace corvane

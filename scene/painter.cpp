@@ -1,0 +1,91 @@
+#include "scene/painter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <stdexcept>
+
+#include "scene/artwork.h"
+#include "scene/fonts.h"
+
+namespace corvane {
+
+// Rendered captions, kept until the caption changes: the score changes a few
+// times a minute, the frame thirty times a second.
+struct Painter::TextCache {
+  struct Entry {
+    std::string caption;
+    SDL_Surface* text = nullptr;
+  };
+  std::array<Entry, kSceneTable.size()> rows{};
+  ~TextCache() {
+    for (Entry& e : rows) SDL_FreeSurface(e.text);
+  }
+};
+
+Painter::Painter()
+    : art_(std::make_unique<Artwork>()),
+      fonts_(std::make_unique<LabelFonts>()),
+      text_(std::make_unique<TextCache>()) {
+  frame_ = SDL_CreateRGBSurfaceWithFormat(0, kClientWidth, kClientHeight, 32, SDL_PIXELFORMAT_XRGB8888);
+  if (!frame_) throw std::runtime_error(std::string("cannot create the frame: ") + SDL_GetError());
+  // Open every label's font now, so a missing face is reported at start-up.
+  for (const SceneRow& row : kSceneTable) {
+    if (row.label) fonts_->Get(row.font, row.height);
+  }
+}
+
+Painter::~Painter() { SDL_FreeSurface(frame_); }
+
+SDL_Surface* Painter::Paint(const Scene& scene) {
+  SDL_FillRect(frame_, nullptr, SDL_MapRGB(frame_->format, scene.Color.r, scene.Color.g, scene.Color.b));
+  for (std::size_t row = 0; row < kSceneTable.size(); ++row) {
+    const SceneRow& r = kSceneTable[row];
+    if (r.sprite) {
+      const Sprite& s = scene.*r.sprite;
+      if (s.Visible) DrawSprite(s, frame_);
+    } else {
+      const TextLabel& l = scene.*r.label;
+      if (l.Visible) DrawLabel(l, row, frame_, scene.Color);
+    }
+  }
+  return frame_;
+}
+
+void Painter::DrawSprite(const Sprite& s, SDL_Surface* frame) {
+  if (s.picture == Picture::None || s.Width <= 0 || s.Height <= 0) return;
+  SDL_Surface* pic = art_->Get(s.picture, s.Transparent);
+  // Unscaled at the top-left corner, clipped to the sprite's box; SDL clips to the frame.
+  SDL_Rect src{0, 0, std::min(pic->w, s.Width), std::min(pic->h, s.Height)};
+  SDL_Rect dst{s.Left, s.Top, 0, 0};
+  SDL_BlitSurface(pic, &src, frame, &dst);
+}
+
+void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* frame, Rgb windowColor) {
+  if (l.Caption().empty()) return;  // sized to nothing: no box, no text
+  TextCache::Entry& cached = text_->rows[row];
+  if (!cached.text || cached.caption != l.Caption()) {
+    SDL_FreeSurface(cached.text);
+    TTF_Font* font = fonts_->Get(l.font, kSceneTable[row].height);
+    const SDL_Color c{l.font.Color.r, l.font.Color.g, l.font.Color.b, 255};
+    // Captions are 8-bit text; SDL_ttf reads these bytes as Latin-1.
+    cached.text = TTF_RenderText_Blended(font, l.Caption().c_str(), c);
+    cached.caption = l.Caption();
+    if (!cached.text) throw std::runtime_error(std::string("cannot draw text: ") + TTF_GetError());
+  }
+  SDL_Rect box{l.Left, l.Top, cached.text->w, cached.text->h};
+  if (!l.Transparent) {
+    SDL_FillRect(frame, &box, SDL_MapRGB(frame->format, windowColor.r, windowColor.g, windowColor.b));
+  }
+  SDL_BlitSurface(cached.text, nullptr, frame, &box);
+}
+
+void Painter::SaveFrame(const Scene& scene, const std::string& path) {
+  SDL_Surface* frame = Paint(scene);
+  // SDL writes surfaces without alpha as 24-bit BMP.
+  if (SDL_SaveBMP(frame, path.c_str()) != 0) {
+    throw std::runtime_error("cannot write frame to '" + path + "': " + SDL_GetError());
+  }
+}
+
+}  // namespace corvane

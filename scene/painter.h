@@ -1,0 +1,48 @@
+// Draws the scene into an off-screen 600 x 600 frame: the window colour, then every
+// visible object in painting order. Sprites are clipped to their box and, when
+// transparent, skip the pixels of their picture's key colour (its bottom-left
+// pixel); labels size themselves to their caption.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "scene/scene.h"
+
+struct SDL_Surface;
+
+namespace corvane {
+
+inline constexpr int kClientWidth = 600;
+inline constexpr int kClientHeight = 600;
+
+class Artwork;
+class LabelFonts;
+
+class Painter {
+ public:
+  // Loads the embedded artwork and finds the fonts; throws std::runtime_error
+  // naming what is missing.
+  Painter();
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // Composes the scene into the painter's own frame and returns it.
+  SDL_Surface* Paint(const Scene& scene);
+  // Paints and writes the frame as an uncompressed 24-bit BMP.
+  void SaveFrame(const Scene& scene, const std::string& path);
+
+ private:
+  struct TextCache;
+  void DrawSprite(const Sprite& s, SDL_Surface* frame);
+  void DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* frame, Rgb windowColor);
+
+  std::unique_ptr<Artwork> art_;
+  std::unique_ptr<LabelFonts> fonts_;
+  std::unique_ptr<TextCache> text_;
+  SDL_Surface* frame_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,83 @@
+// The scene table and the scene it creates.
+#include "scene/scene.h"
+
+#include "message/start_text.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr Font kNoFont{};
+constexpr Font kScoreFont{"Fixedsys", 37, false, kWhite};
+constexpr Font kMessageFont{"MS Sans Serif", 20, true, kWhite};
+constexpr Font kRecordFont{"Fixedsys", 21, true, kWhite};
+
+constexpr std::string_view kStartText{kScrambledStartText, sizeof kScrambledStartText - 1};
+
+using S = Scene;
+constexpr TextLabel Scene::*kNoLabel = nullptr;
+constexpr Sprite Scene::*kNoSprite = nullptr;
+
+}  // namespace
+
+// name, sprite, label, left, top, width, height, visible, transparent, picture, caption, font
+const std::array<SceneRow, 22> kSceneTable{{
+    {"Image18", &S::Image18, kNoLabel, 0, 0, 600, 600, true, false, Picture::Backdrop, {}, kNoFont},
+    {"Image15", &S::Image15, kNoLabel, 0, 0, 600, 600, true, true, Picture::Stars2, {}, kNoFont},
+    {"Image16", &S::Image16, kNoLabel, 600, 0, 600, 600, true, true, Picture::None, {}, kNoFont},
+    {"Image14", &S::Image14, kNoLabel, 600, 0, 600, 600, true, true, Picture::None, {}, kNoFont},
+    {"Image13", &S::Image13, kNoLabel, 0, 0, 600, 600, true, true, Picture::Stars1, {}, kNoFont},
+    {"Image2", &S::Image2, kNoLabel, -890, 0, 100, 600, true, true, Picture::Obstacle, {}, kNoFont},
+    {"Image3", &S::Image3, kNoLabel, -890, 440, 100, 700, true, true, Picture::None, {}, kNoFont},
+    {"Image4", &S::Image4, kNoLabel, -490, 0, 100, 600, true, true, Picture::None, {}, kNoFont},
+    {"Image5", &S::Image5, kNoLabel, -490, 439, 100, 700, true, true, Picture::None, {}, kNoFont},
+    {"Image6", &S::Image6, kNoLabel, -90, 439, 100, 700, true, true, Picture::None, {}, kNoFont},
+    {"Image7", &S::Image7, kNoLabel, -90, 0, 100, 600, true, true, Picture::None, {}, kNoFont},
+    {"Label1", kNoSprite, &S::Label1, 264, 40, 24, 48, true, true, Picture::None, "", kScoreFont},
+    {"Image8", &S::Image8, kNoLabel, 120, 176, 49, 49, false, false, Picture::Boost, {}, kNoFont},
+    {"Image9", &S::Image9, kNoLabel, 272, 168, 49, 49, false, false, Picture::Glide, {}, kNoFont},
+    {"Image10", &S::Image10, kNoLabel, 448, 80, 65, 65, false, false, Picture::Dive, {}, kNoFont},
+    {"Image1", &S::Image1, kNoLabel, 40, 248, 49, 49, true, true, Picture::Glide, {}, kNoFont},
+    {"Image12", &S::Image12, kNoLabel, 240, 88, 73, 73, false, true, Picture::Explosion, {}, kNoFont},
+    {"Image11", &S::Image11, kNoLabel, 0, 0, 600, 600, true, false, Picture::Start, {}, kNoFont},
+    {"Label2", kNoSprite, &S::Label2, 184, 504, 262, 24, false, false, Picture::None, kStartText, kMessageFont},
+    {"Image17", &S::Image17, kNoLabel, 0, 0, 600, 600, false, true, Picture::GameOver, {}, kNoFont},
+    {"Label3", kNoSprite, &S::Label3, 560, 8, 10, 16, false, true, Picture::None, "0", kRecordFont},
+    {"Label4", kNoSprite, &S::Label4, 496, 8, 64, 16, false, true, Picture::None, "Record:", kRecordFont},
+}};
+
+Scene Scene::Create() {
+  Scene scene;
+  for (const SceneRow& row : kSceneTable) {
+    SceneObject* obj;
+    if (row.sprite != nullptr) {
+      Sprite& s = scene.*row.sprite;
+      s.picture = row.picture;
+      s.Transparent = row.transparent;
+      obj = &s;
+    } else {
+      TextLabel& l = scene.*row.label;
+      l.font = row.font;
+      l.Transparent = row.transparent;
+      l.SetCaption(row.caption);
+      obj = &l;
+    }
+    obj->Left = row.left;
+    obj->Top = row.top;
+    obj->Width = row.width;
+    obj->Height = row.height;
+    obj->Visible = row.visible;
+  }
+  return scene;
+}
+
+std::string_view ScrambledStartText() { return kStartText; }
+
+std::string_view PictureName(Picture p) {
+  static constexpr std::array<std::string_view, kPictureCount> kNames{
+      "",          "backdrop", "stars1", "stars2",    "obstacle", "glide",
+      "boost",     "dive",     "explosion", "start", "gameover"};
+  return kNames[static_cast<std::size_t>(p)];
+}
+
+}  // namespace corvane

@@ -1,0 +1,160 @@
+// The painter: key-colour transparency, clipping to the sprite's box, labels,
+// and the start frame as corvane-sim writes it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "scene/artwork.h"
+#include "scene/painter.h"
+#include "sim/simulator.h"
+
+namespace corvane {
+namespace {
+
+// A picture or frame as 0xRRGGBB values; converted once.
+struct Pixels {
+  explicit Pixels(SDL_Surface* s) : rgb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_XRGB8888, 0)) {}
+  ~Pixels() { SDL_FreeSurface(rgb); }
+  Uint32 at(int x, int y) const { return static_cast<const Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xFFFFFF; }
+  SDL_Surface* rgb;
+};
+
+Uint32 PixelAt(SDL_Surface* s, int x, int y) { return Pixels(s).at(x, y); }
+
+class PainterTest : public ::testing::Test {
+ protected:
+  // A running-game scene: the start screen gone, the rocket at 40, 250.
+  void SetUp() override {
+    sim.Key(32);
+    scene().Image11.Visible = false;
+  }
+  Scene& scene() { return sim.game().scene; }
+  SDL_Surface* Paint() {
+    SDL_Surface* f = painter.Paint(scene());
+    SDL_Surface* copy = SDL_DuplicateSurface(f);
+    owned.push_back(copy);
+    return copy;
+  }
+  void TearDown() override {
+    for (SDL_Surface* s : owned) SDL_FreeSurface(s);
+  }
+
+  std::ostringstream out;
+  Simulator sim{SimOptions{.gaps = std::vector<std::int32_t>{225}}, out};
+  Painter painter;
+  std::vector<SDL_Surface*> owned;
+};
+
+// The rocket shows the glide picture under its own Transparent flag: black
+// picture pixels (its key) let the scene through; the opaque store draws them.
+TEST_F(PainterTest, KeyColourIsTheBottomLeftPixelAndTheSpritesOwnFlag) {
+  SDL_Surface* glide = LoadEmbeddedBmp("glide");
+  const Uint32 key = PixelAt(glide, 0, glide->h - 1);
+  ASSERT_EQ(key, 0u);
+  scene().Image1.AssignPicture(scene().Image9);
+  scene().Image1.Visible = false;
+  SDL_Surface* without = Paint();
+  scene().Image1.Visible = true;
+  SDL_Surface* with = Paint();
+  const Pixels pic(glide), on(with), off(without);
+  int keyed = 0, drawn = 0;
+  for (int y = 0; y < 49; ++y) {
+    for (int x = 0; x < 49; ++x) {
+      const Uint32 p = pic.at(x, y);
+      const Uint32 got = on.at(40 + x, 250 + y);
+      if (p == key) {
+        EXPECT_EQ(got, off.at(40 + x, 250 + y)) << x << "," << y;
+        ++keyed;
+      } else {
+        EXPECT_EQ(got, p) << x << "," << y;
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_GT(keyed, 100);
+  EXPECT_GT(drawn, 100);
+
+  // The store itself is opaque: the same picture's key pixels are drawn black.
+  scene().Image9.Visible = true;
+  SDL_Surface* store = Paint();
+  EXPECT_EQ(PixelAt(store, 272, 168 + 48), 0u);
+  SDL_FreeSurface(glide);
+}
+
+// A 50 x 50 picture in a 49 x 49 box shows its top-left 49 x 49; a backdrop
+// narrowed to 100 x 50 shows only that part and the window colour elsewhere.
+TEST_F(PainterTest, PicturesAreClippedToTheSpritesBox) {
+  scene().Image9.Visible = false;
+  SDL_Surface* before = Paint();
+  scene().Image9.Visible = true;  // opaque: every picture pixel would show
+  SDL_Surface* after = Paint();
+  const Pixels a(after), b(before);
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(a.at(272 + 49, 168 + i), b.at(272 + 49, 168 + i)) << i;
+    EXPECT_EQ(a.at(272 + i, 168 + 49), b.at(272 + i, 168 + 49)) << i;
+  }
+  for (Sprite* s : {&scene().Image15, &scene().Image16, &scene().Image13, &scene().Image14, &scene().Image1,
+                    &scene().Image9}) {
+    s->Visible = false;
+  }
+  scene().Label1.Visible = false;
+  scene().Image18.Width = 100;
+  scene().Image18.Height = 50;
+  SDL_Surface* narrow = Paint();
+  SDL_Surface* backdrop = LoadEmbeddedBmp("backdrop");
+  EXPECT_EQ(PixelAt(narrow, 99, 49), PixelAt(backdrop, 99, 49));
+  EXPECT_EQ(PixelAt(narrow, 100, 49), 0u);
+  EXPECT_EQ(PixelAt(narrow, 99, 50), 0u);
+  SDL_FreeSurface(backdrop);
+}
+
+TEST_F(PainterTest, OpaqueLabelsFillTheirBoxTransparentOnesDrawOnlyText) {
+  TextLabel& label = scene().Label2;
+  label.SetCaption("Hi");
+  label.Visible = true;
+  label.Transparent = true;
+  SDL_Surface* clear = Paint();
+  label.Transparent = false;
+  SDL_Surface* boxed = Paint();
+  label.Visible = false;
+  SDL_Surface* none = Paint();
+  // The box's top-left corner holds no glyph: the scene, or the window colour.
+  EXPECT_EQ(PixelAt(clear, 184, 504), PixelAt(none, 184, 504));
+  EXPECT_NE(PixelAt(none, 184, 504), 0u);
+  EXPECT_EQ(PixelAt(boxed, 184, 504), 0u);
+  // Text was drawn: some white-ish pixel in the box.
+  const Pixels box(boxed);
+  bool white = false;
+  for (int y = 504; y < 528 && !white; ++y) {
+    for (int x = 184; x < 210 && !white; ++x) white = (box.at(x, y) & 0xFF) > 200 && box.at(x, y) >> 16 > 200;
+  }
+  EXPECT_TRUE(white);
+  // A label sizes itself to its caption: nothing right of a short caption's box.
+  EXPECT_EQ(PixelAt(boxed, 184 + 60, 510), PixelAt(none, 184 + 60, 510));
+}
+
+TEST(StartFrame, DumpedFrameIsTheStartScreen) {
+  const std::string path = ::testing::TempDir() + "/start_frame.bmp";
+  const std::string cmd = std::string(CORVANE_SIM_PATH) + " --dump-frame " + path + " </dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  SDL_Surface* frame = SDL_LoadBMP(path.c_str());
+  ASSERT_NE(frame, nullptr) << SDL_GetError();
+  EXPECT_EQ(frame->w, 600);
+  EXPECT_EQ(frame->h, 600);
+  EXPECT_EQ(frame->format->BitsPerPixel, 24);
+  SDL_Surface* start = LoadEmbeddedBmp("start");
+  // Golden pixels: corners, the title's middle, the prompt, and the rest of the frame.
+  const Pixels got(frame), want(start);
+  int differing = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 600; ++x) differing += got.at(x, y) != want.at(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  SDL_FreeSurface(start);
+  SDL_FreeSurface(frame);
+}
+
+}  // namespace
+}  // namespace corvane

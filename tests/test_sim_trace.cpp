@@ -1,0 +1,114 @@
+// corvane-sim as a program: its trace lines and its answers to bad input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct SimRun {
+  int status;
+  std::string out, err;
+};
+
+// Runs corvane-sim with `args` and `script` on standard input.
+SimRun RunSim(const std::string& args, const std::string& script) {
+  const std::string dir = ::testing::TempDir();
+  const std::string in = dir + "/sim_in.txt", err = dir + "/sim_err.txt";
+  std::ofstream(in) << script;
+  const std::string cmd = std::string(CORVANE_SIM_PATH) + " " + args + " <" + in + " 2>" + err;
+  FILE* p = popen(cmd.c_str(), "r");
+  SimRun r{};
+  std::array<char, 4096> buf{};
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream e(err);
+  r.err.assign(std::istreambuf_iterator<char>(e), {});
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1) {
+    lines.push_back(s.substr(start, nl - start));
+  }
+  return lines;
+}
+
+TEST(SimProgram, TraceLinesForEachEvent) {
+  const SimRun r = RunSim("--trace --gaps 100,200,300",
+                       "# a comment line\n\nkey 65\nkey 32   # start\ntick 2\nclose\nkey 32\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 6u) << r.out;  // create, key, key, tick, tick, close
+  EXPECT_EQ(lines[0].rfind("{\"ev\":\"create\",\"state\":{\"TickNo\":0,\"Score\":0,\"BoostTicks\":0,"
+                           "\"FallSpeed\":0,\"CrashMarker\":0,\"GapY1\":100,\"GapY2\":200,\"GapY3\":300,"
+                           "\"WaitingForStart\":true,\"MessageRevealed\":false,\"TickTrail\":\"\"},"
+                           "\"timer\":false,\"open\":true,\"objects\":{\"Image18\":[0,0,true,\"backdrop\"],",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("\"Image16\":[600,0,true,\"stars2\"]"), std::string::npos);
+  EXPECT_NE(lines[0].find("\"Label4\":[496,8,false,\"5265636f72643a\"]"), std::string::npos);
+  EXPECT_NE(lines[0].find("\"Label1\":[264,40,true,\"\"]"), std::string::npos);
+  EXPECT_EQ(lines[1].rfind("{\"ev\":\"key\",\"key\":65,", 0), 0u);
+  EXPECT_NE(lines[1].find("\"Label4\":[496,8,true,"), std::string::npos);
+  EXPECT_NE(lines[3].find("\"ev\":\"tick\""), std::string::npos);
+  EXPECT_NE(lines[3].find("\"Image1\":[40,253,true,\"glide\"]"), std::string::npos);
+  EXPECT_NE(lines[4].find("\"Image1\":[40,258,true,\"glide\"]"), std::string::npos);
+  EXPECT_EQ(lines[5].rfind("{\"ev\":\"close\"", 0), 0u);
+  EXPECT_NE(lines[5].find("\"timer\":true,\"open\":false"), std::string::npos);
+}
+
+TEST(SimProgram, IdlePeriodsPrintNothing) {
+  const SimRun r = RunSim("--trace", "tick 1000000000\n");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(Lines(r.out).size(), 1u);
+}
+
+TEST(SimProgram, BadInputNamesTheFaultAndStopsThere) {
+  struct Case {
+    std::string args, script, message;
+  };
+  const Case cases[] = {
+      {"", "key 32\njump 3\n", "line 2: unknown command 'jump'"},
+      {"", "key 65536\n", "line 1: key code '65536'"},
+      {"", "key -1\n", "line 1: key code '-1'"},
+      {"", "key\n", "line 1: 'key' needs a key code"},
+      {"", "tick 1000000001\n", "line 1: 'tick' count"},
+      {"", "auto x\n", "line 1: 'auto' count 'x'"},
+      {"", "tick 1 2\n", "line 1: too many words"},
+      {"", "close now\n", "line 1: 'close' takes no argument"},
+      {"--gaps 49", "", "--gaps: '49'"},
+      {"--gaps 100,,200", "", "--gaps: ''"},
+      {"--seed x", "", "--seed: 'x'"},
+      {"--frobnicate", "", "unknown option '--frobnicate'"},
+      {"/nonexistent/script.txt", "", "cannot open script '/nonexistent/script.txt'"},
+  };
+  for (const Case& c : cases) {
+    const SimRun r = RunSim(c.args, c.script);
+    EXPECT_EQ(r.status, 2) << c.args << " / " << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+  }
+  // Lines before the faulty one are traced; none after it.
+  const SimRun r = RunSim("--trace", "key 65\nbogus\nkey 66\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(Lines(r.out).size(), 2u);
+}
+
+TEST(SimProgram, SameSeedSameRun) {
+  const SimRun a = RunSim("--trace --seed 42", "key 32\nauto 300\n");
+  const SimRun b = RunSim("--trace --seed 42", "key 32\nauto 300\n");
+  const SimRun c = RunSim("--trace --seed 43", "key 32\nauto 300\n");
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out, c.out);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The real window under Xvfb: its title and client size, the start screen as the
+# first thing shown, a round started with the space bar, and a clean close.
+set -euo pipefail
+game=$1
+work=$2
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+display=""
+for n in $(seq 91 130); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || fail "no free X display"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+xvfb=$!
+cleanup() { kill "$xvfb" 2>/dev/null || true; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null || true; }
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The disk driver writes what would be heard; nothing needs a sound card.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=1 "$game" >game.out 2>&1 &
+pid=$!
+
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Corvane$' 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled Corvane appeared"
+sleep 0.5
+
+geom=$(xwininfo -id "$win")
+width=$(awk '/Width:/ {print $2}' <<<"$geom")
+height=$(awk '/Height:/ {print $2}' <<<"$geom")
+[ "$width" = 600 ] && [ "$height" = 600 ] || fail "client area is ${width}x${height}, not 600x600"
+x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geom")
+y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geom")
+[ "$x" = 512 ] && [ "$y" = 131 ] || fail "window at $x,$y, not 512,131"
+[ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
+
+import -silent -window "$win" start.png
+diff=$(compare -metric AE start.png "$(dirname "$0")/../assets/start.bmp" null: 2>&1 || true)
+[ "$diff" = 0 ] || fail "the first frame is not the start screen ($diff pixels differ)"
+
+xdotool key --window "$win" space
+sleep 0.6
+import -silent -window "$win" round.png
+diff=$(compare -metric AE round.png start.png null: 2>&1 || true)
+[ "$diff" != 0 ] || fail "space did not start a round"
+
+kill -TERM "$pid"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the game did not close on SIGTERM"
+wait "$pid" || fail "the game exited with status $?"
+pid=""
+[ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
+echo "window test passed"
