@@ -32,6 +32,9 @@ Artwork::~Artwork() {
   for (SDL_Surface* s : surfaces_) SDL_FreeSurface(s);
 }
 
+int Artwork::Width(Picture p) const { return surfaces_[static_cast<std::size_t>(p)]->w; }
+int Artwork::Height(Picture p) const { return surfaces_[static_cast<std::size_t>(p)]->h; }
+
 SDL_Surface* Artwork::Get(Picture p, bool transparent) {
   const auto i = static_cast<std::size_t>(p);
   SDL_Surface* s = surfaces_[i];

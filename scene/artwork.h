@@ -20,6 +20,9 @@ class Artwork {
   // The picture ready to blit, with its key colour on or off. Each picture is
   // drawn one way in practice, so switching (and re-encoding) is rare.
   SDL_Surface* Get(Picture p, bool transparent);
+  // The picture's size, whatever way it is drawn.
+  int Width(Picture p) const;
+  int Height(Picture p) const;
 
  private:
   std::array<SDL_Surface*, kPictureCount> surfaces_{};

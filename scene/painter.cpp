@@ -37,9 +37,28 @@ Painter::Painter()
 
 Painter::~Painter() { SDL_FreeSurface(frame_); }
 
+// Whether a sprite paints every pixel of the frame: opaque, and both its box and
+// its picture reach past all four edges.
+bool Painter::CoversFrame(const Sprite& s) {
+  if (!s.Visible || s.Transparent || s.picture == Picture::None) return false;
+  const std::int64_t w = std::min(art_->Width(s.picture), s.Width);
+  const std::int64_t h = std::min(art_->Height(s.picture), s.Height);
+  return s.Left <= 0 && s.Top <= 0 && s.Left + w >= kClientWidth && s.Top + h >= kClientHeight;
+}
+
 SDL_Surface* Painter::Paint(const Scene& scene) {
-  SDL_FillRect(frame_, nullptr, SDL_MapRGB(frame_->format, scene.Color.r, scene.Color.g, scene.Color.b));
-  for (std::size_t row = 0; row < kSceneTable.size(); ++row) {
+  // Nothing under the topmost full-window opaque picture can show: start there.
+  std::size_t first = 0;
+  for (std::size_t row = kSceneTable.size(); row-- > 0;) {
+    if (kSceneTable[row].sprite && CoversFrame(scene.*kSceneTable[row].sprite)) {
+      first = row;
+      break;
+    }
+  }
+  if (first == 0 && !(kSceneTable[0].sprite && CoversFrame(scene.*kSceneTable[0].sprite))) {
+    SDL_FillRect(frame_, nullptr, SDL_MapRGB(frame_->format, scene.Color.r, scene.Color.g, scene.Color.b));
+  }
+  for (std::size_t row = first; row < kSceneTable.size(); ++row) {
     const SceneRow& r = kSceneTable[row];
     if (r.sprite) {
       const Sprite& s = scene.*r.sprite;

@@ -36,6 +36,7 @@ class Painter {
 
  private:
   struct TextCache;
+  bool CoversFrame(const Sprite& s);
   void DrawSprite(const Sprite& s, SDL_Surface* frame);
   void DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* frame, Rgb windowColor);
 
