@@ -1,6 +1,4 @@
 // Program entry: the application object, the game window, the message loop.
-#include <SDL.h>
-
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -8,7 +6,6 @@
 #include "app/form1.h"
 #include "platform/application.h"
 #include "platform/signals.h"
-#include "scene/artwork.h"
 
 int main(int argc, char** argv) {
   using namespace corvane;
@@ -37,9 +34,7 @@ int main(int argc, char** argv) {
   try {
     Application.Initialize();
     TForm1 Form1(options);
-    SDL_Surface* icon = LoadEmbeddedBmp("icon");
-    Form1.Create(icon);
-    SDL_FreeSurface(icon);
+    Form1.Create("icon");
     Application.Run(Form1);
   } catch (const std::exception& e) {
     Application.ShowException(e);

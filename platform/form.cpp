@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "platform/keys.h"
+#include "platform/resources.h"
 #include "platform/sdl_error.h"
 
 namespace corvane {
@@ -33,13 +34,17 @@ TForm::~TForm() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-void TForm::Create(SDL_Surface* icon) {
+void TForm::Create(const char* iconResource) {
   // Presenting through the window surface without the GL path costs a tenth as much.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top,
                              settings_.ClientWidth, settings_.ClientHeight, SDL_WINDOW_HIDDEN);
   if (!window_) ThrowSdlError("cannot create the window");
-  if (icon) SDL_SetWindowIcon(window_, icon);
+  const auto bytes = Resource(iconResource);
+  if (SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   if (OnCreate) Application.Guard(OnCreate);
 }
 

@@ -61,8 +61,9 @@ class TForm {
   // Returns the composed frame, ClientWidth x ClientHeight.
   std::function<SDL_Surface*()> OnPaint;
 
-  // Creates the window (hidden until Show), then runs OnCreate.
-  void Create(SDL_Surface* icon);
+  // Creates the window (hidden until Show) with the icon from the named embedded
+  // picture, then runs OnCreate.
+  void Create(const char* iconResource);
   void Show();
   // Runs OnClose, then destroys the window; the message loop ends with it.
   void Close();
