@@ -37,6 +37,7 @@ class Game {
 
   void InitGameState();
   void StartRound();
+  void ResetRound();
 
   // Tick steps.
   void ScrollStars();

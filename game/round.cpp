@@ -20,13 +20,19 @@ void Game::FormCreate() {
   }
 }
 
-void Game::InitGameState() {
+// The counters, the rocket and the trail as every round begins; shared by the
+// window's creation and each round start, which reset them in the same order.
+void Game::ResetRound() {
   state.CrashMarker = state.FallSpeed = state.BoostTicks = state.Score = 0;
   scene.Image12.Visible = false;
   scene.Image1.Visible = true;
   scene.Image1.Top = tuning.RocketStartTop;
   state.TickTrail.clear();
   state.TickNo = 0;
+}
+
+void Game::InitGameState() {
+  ResetRound();
   state.WaitingForStart = true;
   state.GapY1 = gaps.DrawGap();
   state.GapY2 = gaps.DrawGap();
@@ -52,12 +58,7 @@ void Game::StartRound() {
   state.WaitingForStart = false;
   LayOutPairs();
   scene.Image17.Visible = false;
-  state.CrashMarker = state.FallSpeed = state.BoostTicks = state.Score = 0;
-  scene.Image12.Visible = false;
-  scene.Image1.Visible = true;
-  scene.Image1.Top = tuning.RocketStartTop;
-  state.TickTrail.clear();
-  state.TickNo = 0;
+  ResetRound();
   MessageRoundStart(scene.Label2, state);
   host.SetTimerEnabled(true);
 }
