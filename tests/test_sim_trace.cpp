@@ -3,6 +3,11 @@
 
 #include <sys/wait.h>
 
+#include <random>
+#include <sstream>
+
+#include "sim/simulator.h"
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -112,3 +117,40 @@ TEST(SimProgram, SameSeedSameRun) {
 }
 
 }  // namespace
+
+namespace corvane {
+namespace {
+
+// Random script lines, well-formed or not, never crash the reader: each bad line
+// gives an error naming its line, and a good one runs.
+TEST(SimScript, RandomLinesGetAnErrorOrRun) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> words{"key", "tick", "auto", "close", "KEY", "#", "", " ", "32", "-1",
+                                       "65535", "65536", "1000000000", "99999999999999999999", "0x20",
+                                       "\t", "3 4", "a", "\xff", "1e3"};
+  std::ostringstream out;
+  for (int run = 0; run < 300; ++run) {
+    SimOptions o;
+    o.gaps = std::vector<std::int32_t>{50, 399};
+    o.trace = run % 2 == 0;
+    Simulator sim(o, out);
+    for (int lineNo = 1; lineNo <= 30 && sim.Open(); ++lineNo) {
+      std::string line;
+      for (int w = rng() % 4; w > 0; --w) line += words[rng() % words.size()] + (rng() % 3 ? " " : "");
+      // Long runs are legal but slow; keep the fuzzing quick.
+      if (line.find("auto") != std::string::npos &&
+          (line.find("1000000000") != std::string::npos || line.find("6553") != std::string::npos)) {
+        continue;
+      }
+      const auto err = sim.RunLine(line, lineNo);
+      if (err) {
+        EXPECT_EQ(err->line, lineNo);
+        EXPECT_FALSE(err->message.empty());
+      }
+    }
+    out.str("");
+  }
+}
+
+}  // namespace
+}  // namespace corvane
