@@ -7,7 +7,7 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Build and run-time needs of the game, the simulator and the tests.
 PACKAGES := build-essential cmake pkg-config \
-            libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core \
+            libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
             xvfb xdotool x11-utils imagemagick sox libsox-fmt-mp3
 # Only the asset generators need these (`make assets`).

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -106,12 +107,26 @@ TEST_F(MusicFile, WhatIsNotOursIsLeftAlone) {
 }
 
 TEST_F(MusicFile, ReadOnlyFolderGivesTheReason) {
-  if (geteuid() == 0) {
-    // root ignores the folder's permissions; a read-only mount would be needed.
-    GTEST_SKIP() << "running as root";
+  // Root ignores permission bits; an immutable folder stops root too.
+  const bool root = geteuid() == 0;
+  if (root) {
+    if (std::system(("chattr +i '" + dir.string() + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "running as root where chattr cannot make the folder immutable";
+    }
+  } else {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   }
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(WriteMusicFile("Intro.mp3", track), std::runtime_error);
+  try {
+    WriteMusicFile("Intro.mp3", track);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find((dir / "Intro.mp3").string()), std::string::npos) << msg;
+    EXPECT_TRUE(msg.find("Permission denied") != std::string::npos ||
+                msg.find("Operation not permitted") != std::string::npos) << msg;
+  }
+  if (root) std::system(("chattr -i '" + dir.string() + "'").c_str());
+  EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(MusicFile, OnlyTheFileThisRunWroteIsDeleted) {

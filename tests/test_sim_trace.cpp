@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 #include <sstream>
@@ -22,8 +23,10 @@ struct SimRun {
 
 // Runs corvane-sim with `args` and `script` on standard input.
 SimRun RunSim(const std::string& args, const std::string& script) {
-  const std::string dir = ::testing::TempDir();
-  const std::string in = dir + "/sim_in.txt", err = dir + "/sim_err.txt";
+  // Unique per process and call: ctest runs tests of this file side by side.
+  static int calls = 0;
+  const std::string stem = ::testing::TempDir() + "/sim_" + std::to_string(getpid()) + "_" + std::to_string(++calls);
+  const std::string in = stem + "_in.txt", err = stem + "_err.txt";
   std::ofstream(in) << script;
   const std::string cmd = std::string(CORVANE_SIM_PATH) + " " + args + " <" + in + " 2>" + err;
   FILE* p = popen(cmd.c_str(), "r");
@@ -34,6 +37,8 @@ SimRun RunSim(const std::string& args, const std::string& script) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   std::ifstream e(err);
   r.err.assign(std::istreambuf_iterator<char>(e), {});
+  std::remove(in.c_str());
+  std::remove(err.c_str());
   return r;
 }
 
