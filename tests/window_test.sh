@@ -41,6 +41,10 @@ x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geom")
 y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geom")
 [ "$x" = 512 ] && [ "$y" = 131 ] || fail "window at $x,$y, not 512,131"
 [ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
+hints=$(xprop -id "$win" WM_NORMAL_HINTS _NET_WM_ICON)
+grep -q 'minimum size: 600 by 600' <<<"$hints" && grep -q 'maximum size: 600 by 600' <<<"$hints" \
+  || fail "the window can be resized: $hints"
+grep -q 'Icon (32 x 32)' <<<"$hints" || fail "no 32 x 32 icon"
 
 import -silent -window "$win" start.png
 diff=$(compare -metric AE start.png "$(dirname "$0")/../assets/start.bmp" null: 2>&1 || true)
