@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   // Interrupt, terminate and hang-up close the window like its close button.
   RouteCloseSignals();
   Application.Title = "Corvane";
+  int status = 0;
   try {
     Application.Initialize();
     TForm1 Form1(options);
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     Application.Run(Form1);
   } catch (const std::exception& e) {
     Application.ShowException(e);
-    return 1;
+    status = 1;
   }
-  return 0;
+  Application.Finalize();
+  return status;
 }

@@ -1,13 +1,29 @@
 #include "audio/music.h"
 
+#include <cstdlib>
+
 #include "platform/media_player.h"
 #include "platform/resources.h"
 
 namespace corvane {
 
+namespace {
+// The file to remove if the process ends without closing the window, as when
+// Xlib exits on a lost display.
+const WrittenFile* liveFile = nullptr;
+void RemoveAtExit() {
+  if (liveFile) DeleteWrittenFile(*liveFile);
+}
+}  // namespace
+
+Music::~Music() { StopMusic(); }
+
 void Music::StartMusic() {
   MusicFileName = "Intro.mp3";
   written_.emplace(WriteMusicFile(MusicFileName, Resource("Intro")));
+  static const bool registered = std::atexit(RemoveAtExit) == 0;
+  (void)registered;
+  liveFile = &*written_;
   MediaPlayer1.Close();
   MediaPlayer1.FileName = MusicFileName;
   MediaPlayer1.Open();
@@ -23,6 +39,7 @@ void Music::MediaPlayer1Notify() {
 void Music::StopMusic() {
   MediaPlayer1.Close();
   if (written_) DeleteWrittenFile(*written_);
+  liveFile = nullptr;
   written_.reset();
 }
 

@@ -15,6 +15,9 @@ class TMediaPlayer;
 class Music {
  public:
   explicit Music(TMediaPlayer& player) : MediaPlayer1(player) {}
+  ~Music();
+  Music(const Music&) = delete;
+  Music& operator=(const Music&) = delete;
 
   // Throws with the reason when the file cannot be written or the track opened.
   void StartMusic();

@@ -16,8 +16,9 @@ void TApplication::Initialize() {
   initialized_ = true;
 }
 
-TApplication::~TApplication() {
+void TApplication::Finalize() {
   if (initialized_) SDL_Quit();
+  initialized_ = false;
 }
 
 void TApplication::Guard(const std::function<void()>& handler) {

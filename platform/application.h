@@ -19,7 +19,10 @@ class TApplication {
   // Runs the message loop until the main form closes. Between messages the
   // thread sleeps in SDL's event wait until the next timer is due.
   void Run(TForm& mainForm);
-  ~TApplication();
+  // Shuts SDL down. Called from main rather than from a destructor: when the X
+  // server goes away Xlib exits the process, and SDL must not touch the dead
+  // display from the exit handlers.
+  void Finalize();
 
   // Runs one handler; an error raised inside it is shown in the error box and
   // the rest of that handler is skipped.

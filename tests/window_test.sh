@@ -62,4 +62,15 @@ kill -0 "$pid" 2>/dev/null && fail "the game did not close on SIGTERM"
 wait "$pid" || fail "the game exited with status $?"
 pid=""
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
+# The display going away ends the game at once, without a spinning process or a
+# track file left behind.
+SDL_AUDIODRIVER=dummy "$game" >lost.out 2>&1 &
+pid=$!
+for _ in $(seq 100); do [ -f Intro.mp3 ] && break; sleep 0.1; done
+sleep 0.5
+kill "$xvfb"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the game kept running after its display went away"
+pid=""
+[ ! -e Intro.mp3 ] || fail "Intro.mp3 was left behind when the display went away"
 echo "window test passed"
