@@ -76,6 +76,20 @@ TEST(SimProgram, TraceLinesForEachEvent) {
   EXPECT_NE(lines[5].find("\"timer\":true,\"open\":false"), std::string::npos);
 }
 
+// The script in tests/scripts: four falling ticks, a boost, and the fall again.
+TEST(SimProgram, FallAndBoostScript) {
+  const SimRun r = RunSim("--trace --gaps 225 " CORVANE_SOURCE_DIR "/tests/scripts/fall_and_boost.sim", "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<int> tops;
+  for (const std::string& line : Lines(r.out)) {
+    if (line.find("\"ev\":\"tick\"") == std::string::npos) continue;
+    const std::size_t at = line.find("\"Image1\":[40,") + 13;
+    tops.push_back(std::stoi(line.substr(at)));
+  }
+  const std::vector<int> expected{253, 258, 265, 274, 259, 244, 229, 214, 199, 184, 169, 154, 157};
+  EXPECT_EQ(tops, expected);
+}
+
 TEST(SimProgram, IdlePeriodsPrintNothing) {
   const SimRun r = RunSim("--trace", "tick 1000000000\n");
   ASSERT_EQ(r.status, 0);
