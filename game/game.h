@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "game/game_state.h"
 #include "scene/scene.h"
@@ -51,8 +50,6 @@ class Game {
   bool HitsObstacle() const;
   void PlaceAndMovePairs();
   void RecyclePairs();
-
-  bool Running() const { return host.TimerEnabled(); }
 
   Scene& scene;
   GameState state;

@@ -79,7 +79,6 @@ class TForm {
 
   const std::vector<Timer*>& Timers() const { return timers_; }
   SDL_Window* Handle() const { return window_; }
-  const Settings& settings() const { return settings_; }
 
  private:
   friend class Timer;
