@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real window plays itself with --autopilot and, some 46 seconds in (42
+# columns at 33 ms a tick), shows the hidden message in its black box.
+set -euo pipefail
+game=$1
+work=$2
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+display=""
+for n in $(seq 171 210); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || fail "no free X display"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
+xvfb=$!
+cleanup() { kill "$xvfb" 2>/dev/null || true; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null || true; }
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+SDL_AUDIODRIVER=dummy "$game" --autopilot >game.out 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Corvane$' 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window"
+
+# The message box: its top rows are the window colour (black) and it holds white text.
+shown() {
+  import -silent -window "$win" shot.png 2>/dev/null || return 1
+  local edge text
+  edge=$(convert shot.png -crop 150x2+184+504 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+  text=$(convert shot.png -crop 262x24+184+504 +repage -colorspace gray -threshold 80% -format '%[fx:mean]' info:)
+  awk -v e="$edge" -v t="$text" 'BEGIN { exit !(e == 0 && t > 0.04) }'
+}
+
+start=$SECONDS
+sleep 30
+until shown; do
+  [ $((SECONDS - start)) -lt 120 ] || fail "no message after $((SECONDS - start)) s"
+  sleep 2
+done
+echo "message shown after about $((SECONDS - start)) s"
+kill -TERM "$pid"
+wait "$pid" || fail "the game exited with status $?"
+pid=""
+echo "autopilot reveal test passed"
