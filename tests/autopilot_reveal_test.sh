@@ -8,26 +8,14 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-display=""
-for n in $(seq 171 210); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >xvfb.log 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/xvfb_lib.sh"
+start_xvfb
 cleanup() { kill "$xvfb" 2>/dev/null || true; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 SDL_AUDIODRIVER=dummy "$game" --autopilot >game.out 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Corvane$' 2>/dev/null | head -n1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+win=$(wait_game_window)
 [ -n "$win" ] || fail "no window"
 
 # The message box: its top rows are the window colour (black) and it holds white text.

@@ -21,14 +21,9 @@ cleanup() {
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
 }
-# -displayfd lets the server pick a free display itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
-xvfb=$!
+. "$here/xvfb_lib.sh"
+start_xvfb
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 display.txt)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Top-level windows titled Corvane, as "id WxH". The error box's title is a
 # UTF-8 property that xdotool's name search misses; xwininfo lists it.

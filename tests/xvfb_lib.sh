@@ -1,0 +1,27 @@
+# Sourced by the scripts that drive the real window: a private X server and the
+# game's window on it.
+
+# Starts Xvfb on a display it picks itself (no race with other servers); sets
+# DISPLAY and xvfb (the server's pid).
+start_xvfb() {
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  [ -s "$fdfile" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=:$(head -n1 "$fdfile")
+  rm -f "$fdfile"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Prints the id of the window titled "Corvane", waiting up to 10 s; empty if none.
+wait_game_window() {
+  local win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Corvane$' 2>/dev/null | head -n1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  echo "$win"
+}
