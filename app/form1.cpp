@@ -49,6 +49,7 @@ void TForm1::Timer1Timer() {
     FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
   }
   game_.Timer1Timer();
+  if (options_.autopilot && !Timer1.Enabled()) autopilotTimer_.SetEnabled(true);  // crashed: wait, restart
 }
 
 void TForm1::MediaPlayer1Notify() {
@@ -56,14 +57,12 @@ void TForm1::MediaPlayer1Notify() {
 }
 
 void TForm1::AutopilotIdle() {
-  // Between rounds, pause a second so the explosion can be seen, then start the next.
+  // Between rounds, pause a second so the explosion can be seen, then start the
+  // next. While a round runs this timer rests, so frames come only from ticks.
+  if (!Timer1.Enabled() && ++idlePeriods_ >= 30) FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
   if (Timer1.Enabled()) {
     idlePeriods_ = 0;
-    return;
-  }
-  if (++idlePeriods_ >= 30) {
-    idlePeriods_ = 0;
-    FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
+    autopilotTimer_.SetEnabled(false);
   }
 }
 
