@@ -48,14 +48,13 @@ bool Painter::CoversFrame(const Sprite& s) {
 
 SDL_Surface* Painter::Paint(const Scene& scene) {
   // Nothing under the topmost full-window opaque picture can show: start there.
-  std::size_t first = 0;
-  for (std::size_t row = kSceneTable.size(); row-- > 0;) {
-    if (kSceneTable[row].sprite && CoversFrame(scene.*kSceneTable[row].sprite)) {
-      first = row;
-      break;
-    }
+  std::size_t first = kSceneTable.size();
+  while (first > 0 && !(kSceneTable[first - 1].sprite && CoversFrame(scene.*kSceneTable[first - 1].sprite))) {
+    --first;
   }
-  if (first == 0 && !(kSceneTable[0].sprite && CoversFrame(scene.*kSceneTable[0].sprite))) {
+  if (first > 0) {
+    --first;  // the covering picture itself
+  } else {
     SDL_FillRect(frame_, nullptr, SDL_MapRGB(frame_->format, scene.Color.r, scene.Color.g, scene.Color.b));
   }
   for (std::size_t row = first; row < kSceneTable.size(); ++row) {

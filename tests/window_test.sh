@@ -4,14 +4,8 @@
 set -euo pipefail
 game=$1
 work=$2
-rm -rf "$work" && mkdir -p "$work" && cd "$work"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 . "$(dirname "$0")/xvfb_lib.sh"
-start_xvfb
-cleanup() { kill "$xvfb" 2>/dev/null || true; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null || true; }
-trap cleanup EXIT
+begin_window_test "$work"
 
 # The disk driver writes what would be heard; nothing needs a sound card.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=1 "$game" >game.out 2>&1 &

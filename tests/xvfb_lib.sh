@@ -25,3 +25,13 @@ wait_game_window() {
   done
   echo "$win"
 }
+
+# The common start of a window test: a fresh work folder to run in, fail(), and
+# a private X server. The game's pid goes in `pid`; on exit the game is stopped
+# before its display.
+begin_window_test() {
+  rm -rf "$1" && mkdir -p "$1" && cd "$1"
+  fail() { echo "FAIL: $*" >&2; exit 1; }
+  start_xvfb
+  trap '[ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null || true' EXIT
+}
