@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <stdexcept>
+#include <string_view>
 
 #include "platform/form.h"
 #include "platform/sdl_error.h"
@@ -14,6 +17,15 @@ TApplication Application;
 void TApplication::Initialize() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
   initialized_ = true;
+  // With no reachable display SDL falls back to a driver that draws nowhere;
+  // the game would then run, and play its music, with no window to be seen.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool headless = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+  if (headless && (asked == nullptr || SDL_strcasecmp(asked, driver.data()) != 0)) {
+    Finalize();
+    throw std::runtime_error("cannot open a window: no display could be reached (is DISPLAY set?)");
+  }
 }
 
 void TApplication::Finalize() {

@@ -12,7 +12,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=1 "$
 pid=$!
 
 win=$(wait_game_window)
-[ -n "$win" ] || fail "no window titled Corvane appeared"
+[ -n "$win" ] || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
 sleep 0.5
 
 geom=$(xwininfo -id "$win")

@@ -2,11 +2,13 @@
 # game's window on it.
 
 # Starts Xvfb on a display it picks itself (no race with other servers); sets
-# DISPLAY and xvfb (the server's pid).
+# DISPLAY and xvfb (the server's pid). -noreset: by default the server resets
+# when its last client leaves, and a client connecting during that reset is
+# refused, so the game would miss the display our own readiness probe just used.
 start_xvfb() {
   local fdfile
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
   [ -s "$fdfile" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
