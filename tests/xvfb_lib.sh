@@ -1,6 +1,18 @@
 # Sourced by the scripts that drive the real window: a private X server and the
 # game's window on it.
 
+# poll_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
+# fails (status 1) when SECONDS pass first. Window tests wait for a state with
+# this instead of sleeping a fixed time.
+poll_until() {
+  local limit=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    [ $((SECONDS - start)) -lt "$limit" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Starts Xvfb on a display it picks itself (no race with other servers); sets
 # DISPLAY and xvfb (the server's pid). -noreset: by default the server resets
 # when its last client leaves, and a client connecting during that reset is
