@@ -2,11 +2,12 @@
 // Everything is seeded by hand and no library randomness is used, so the same
 // build always writes the same bytes and the assets can be regenerated at will.
 //
-//   artgen OUTDIR            writes the .bmp files into OUTDIR
+//   artgen OUTDIR            writes the .bmp files into OUTDIR, the desktop icons into OUTDIR/icons
 //   artgen --font PATH OUTDIR  uses another bold TrueType face for the lettering
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -1079,10 +1080,16 @@ Canvas gameOverScreen(const Font& font) {
     return c;
 }
 
-Image icon() {
-    ShuttlePose pose{17.5f, 16.5f, -0.42f, 0.5f, Trail::Flame, 8.0f};
-    Canvas c = render(32, 32, 4, [&](float x, float y) {
-        float d = sdRoundRect(x, y, 16.0f, 16.0f, 15.6f, 15.6f, 6.0f);
+// The application icon, drawn at SIZE pixels from one design laid out on a
+// 32-unit square: shapes scale with the size, while the edge, the rim light and
+// the stars keep pixel-sized detail so that no size is a blurred copy of another.
+Canvas iconCanvas(int size) {
+    const float k = 32.0f / float(size);   // design units per pixel
+    const float starR = 0.9f * std::sqrt(float(size) / 32.0f);  // in pixels
+    const ShuttlePose pose{17.5f, 16.5f, -0.42f, 0.5f, Trail::Flame, 8.0f};
+    return render(size, size, 4, [&](float px, float py) {
+        const float x = px * k, y = py * k;
+        const float d = sdRoundRect(x, y, 16.0f, 16.0f, 15.6f, 15.6f, 6.0f) / k;  // in pixels
         Px out;
         if (d < 0.5f) {
             float t = y / 32.0f;
@@ -1091,13 +1098,102 @@ Image icon() {
         over(out, premul(Col{0.35f, 0.55f, 1.0f}, 0.5f * std::clamp(1.0f - std::fabs(d + 1.0f), 0.0f, 1.0f)));
         static const V2 stars[] = {{6.5f, 7.5f}, {25.5f, 6.5f}, {8.5f, 24.5f}, {26.5f, 25.5f}, {20.5f, 4.5f}};
         for (const V2& s : stars) {
-            float sd = std::hypot(x - s.x, y - s.y);
-            if (sd < 0.9f) over(out, premul(Col{1, 1, 1}, 0.9f));
+            float sd = std::hypot(x - s.x, y - s.y) / k;
+            if (sd < starR) over(out, premul(Col{1, 1, 1}, 0.9f));
         }
         if (d < 0.0f) over(out, shuttleScene(pose, x, y));
         return out;
     });
-    return flatten(c, {}, false);
+}
+
+// The window's icon: the 32-pixel drawing on black.
+Image icon() { return flatten(iconCanvas(32), {}, false); }
+
+// ---------------------------------------------------------------- PNG output
+
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBE32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+void chunk(std::vector<uint8_t>& out, const char type[5], const std::vector<uint8_t>& data) {
+    putBE32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBE32(out, crc32(out.data() + start, out.size() - start));
+}
+
+uint8_t paeth(int a, int b, int c) {
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// 8-bit RGBA with straight alpha. Each row takes the filter whose output has the
+// smallest sum of magnitudes; no time or text chunks, so the bytes depend on the
+// picture alone.
+bool writePng(const std::string& path, const Canvas& c) {
+    const size_t stride = size_t(c.w) * 4;
+    std::vector<uint8_t> raw(stride * size_t(c.h));
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const Px& s = c.at(x, y);
+            uint8_t* q = &raw[size_t(y) * stride + size_t(x) * 4];
+            const float a = std::clamp(s.a, 0.0f, 1.0f);
+            q[3] = to8(a);
+            if (q[3] == 0) continue;
+            q[0] = to8(s.r / a);
+            q[1] = to8(s.g / a);
+            q[2] = to8(s.b / a);
+        }
+    std::vector<uint8_t> filtered;
+    std::vector<uint8_t> best, trial(stride);
+    for (int y = 0; y < c.h; ++y) {
+        const uint8_t* row = &raw[size_t(y) * stride];
+        const uint8_t* up = y > 0 ? row - stride : nullptr;
+        long bestSum = -1;
+        uint8_t bestType = 0;
+        for (uint8_t type = 0; type < 5; ++type) {
+            long sum = 0;
+            for (size_t i = 0; i < stride; ++i) {
+                const int a = i >= 4 ? row[i - 4] : 0, b = up ? up[i] : 0, cc = up && i >= 4 ? up[i - 4] : 0;
+                const int pred = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth(a, b, cc);
+                trial[i] = uint8_t(row[i] - pred);
+                sum += std::abs(int(int8_t(trial[i])));
+            }
+            if (bestSum < 0 || sum < bestSum) {
+                bestSum = sum;
+                bestType = type;
+                best = trial;
+            }
+        }
+        filtered.push_back(bestType);
+        filtered.insert(filtered.end(), best.begin(), best.end());
+    }
+    uLongf zsize = compressBound(uLong(filtered.size()));
+    std::vector<uint8_t> z(zsize);
+    if (compress2(z.data(), &zsize, filtered.data(), uLong(filtered.size()), 9) != Z_OK) return false;
+    z.resize(zsize);
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    putBE32(ihdr, uint32_t(c.w));
+    putBE32(ihdr, uint32_t(c.h));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", z);
+    chunk(out, "IEND", {});
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    return bool(f);
 }
 
 bool save(const std::string& dir, const char* name, const Image& im) {
@@ -1110,11 +1206,22 @@ bool save(const std::string& dir, const char* name, const Image& im) {
     return true;
 }
 
+bool savePng(const std::string& dir, const std::string& name, const Canvas& c) {
+    std::string path = dir + "/" + name;
+    if (!writePng(path, c)) {
+        std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("wrote %s (%dx%d)\n", path.c_str(), c.w, c.h);
+    return true;
+}
+
 void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: artgen [--font PATH] OUTDIR\n"
                  "Draws Corvane's pictures (24-bit BMP) into OUTDIR:\n"
                  "  backdrop stars1 stars2 obstacle glide boost dive explosion start gameover icon\n"
+                 "and the desktop icon at 16 32 48 64 128 256 pixels (PNG) into OUTDIR/icons.\n"
                  "Output is the same byte for byte on every run.\n"
                  "  --font PATH  bold TrueType face for the lettering\n"
                  "               (default /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)\n");
@@ -1174,5 +1281,8 @@ int main(int argc, char** argv) {
     over.at(0, 599) = black;
     ok &= save(out, "gameover.bmp", over);
     ok &= save(out, "icon.bmp", icon());
+    std::filesystem::create_directories(out + "/icons", ec);
+    for (int size : {16, 32, 48, 64, 128, 256})
+        ok &= savePng(out + "/icons", "corvane-" + std::to_string(size) + ".png", iconCanvas(size));
     return ok ? 0 : 1;
 }
