@@ -1,23 +1,64 @@
 // Program entry: the application object, the game window, the message loop.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "app/form1.h"
 #include "platform/application.h"
 #include "platform/signals.h"
 
+namespace {
+
+// Started from the desktop menu the working folder is the home folder, no place
+// for a file that lives only while the game runs. This moves into a folder of
+// the game's own under $XDG_RUNTIME_DIR (private to the user, emptied at logout);
+// when there is none, the game says so and stays where it is.
+void EnterRuntimeFolder() {
+  const char* base = std::getenv("XDG_RUNTIME_DIR");
+  if (base == nullptr || base[0] != '/') {
+    std::cerr << "corvane: XDG_RUNTIME_DIR is not set; the music file goes into the working folder\n";
+    return;
+  }
+  const std::string dir = std::string(base) + "/corvane";
+  struct stat st {};
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::cerr << "corvane: cannot create " << dir << ": " << std::strerror(errno)
+              << "; the music file goes into the working folder\n";
+  } else if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    std::cerr << "corvane: " << dir << " is not a folder of this user; the music file goes into the working folder\n";
+  } else if (chdir(dir.c_str()) != 0) {
+    std::cerr << "corvane: cannot enter " << dir << ": " << std::strerror(errno)
+              << "; the music file goes into the working folder\n";
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace corvane;
   FormOptions options;
+  bool runtimeFolder = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--autopilot") {
       options.autopilot = true;
+    } else if (a == "--runtime-dir") {
+      runtimeFolder = true;
     } else if (a == "--help") {
-      std::cout << "usage: corvane [--autopilot]\n"
+      std::cout << "usage: corvane [--autopilot] [--runtime-dir]\n"
                    "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
-                   "  --autopilot  the game plays itself\n";
+                   "While the window is open the music plays from Intro.mp3 in the working folder.\n"
+                   "\n"
+                   "  --autopilot    the game plays itself\n"
+                   "  --runtime-dir  keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
+                   "                 (the desktop menu starts the game so)\n"
+                   "  --help, --version\n";
       return 0;
     } else if (a == "--version") {
       std::cout << "corvane " CORVANE_VERSION "\n";
@@ -27,6 +68,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  if (runtimeFolder) EnterRuntimeFolder();
 
   // Interrupt, terminate and hang-up close the window like its close button.
   RouteCloseSignals();
