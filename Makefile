@@ -9,11 +9,12 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
-            xvfb xdotool x11-utils imagemagick sox libsox-fmt-mp3
+            xvfb xdotool x11-utils imagemagick sox libsox-fmt-mp3 \
+            desktop-file-utils appstream mandoc
 # Only the asset generators need these (`make assets`).
-ASSET_PACKAGES := libmp3lame-dev libfreetype-dev lame
+ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test build deps asset-deps assets bench screenshot clean
+.PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package
 
 run: build
 	$(BUILD)/corvane
@@ -52,3 +53,28 @@ screenshot: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Installing: `make install` (PREFIX, default /usr/local; DESTDIR honoured);
+# `make uninstall` removes exactly what the last `make install` wrote, listed in
+# $(BUILD)/installed.txt (cmake's own manifest is rewritten by every install,
+# the tests' included). `make package` builds the Debian package into $(BUILD)/
+# and checks it with lintian.
+PREFIX ?= /usr/local
+PACKAGE_PACKAGES := dpkg-dev file lintian man-db
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed.txt
+
+uninstall:
+	@[ -f $(BUILD)/installed.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/installed.txt
+	sed -n 's|/doc/corvane/copyright$$|/doc/corvane|p' $(BUILD)/installed.txt | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	rm $(BUILD)/installed.txt
+
+package: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
+	rm -f $(BUILD)/corvane_*.deb
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/corvane_*.deb
