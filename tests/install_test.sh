@@ -77,7 +77,7 @@ for prog in corvane corvane-sim; do
   got=$("$p/bin/$prog" --version)
   [ "$got" = "$prog $version" ] || fail "installed $prog --version says \"$got\""
   help=$("$p/bin/$prog" --help | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
-  man=$(mandoc -Tascii "$p/share/man/man6/$prog.6.gz" | col -b | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
+  man=$(mandoc -Tascii "$p/share/man/man6/$prog.6.gz" | sed "s/.\x08//g" | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
   [ "$help" = "$man" ] || fail "$prog: options in --help and in the manual page differ:
 $(diff <(echo "$help") <(echo "$man"))"
 done
