@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "audio/mp3_frames.h"
+#include "platform/drivers.h"
 #include "platform/messages.h"
 
 namespace corvane {
@@ -99,6 +100,7 @@ void TMediaPlayer::Open() {
       throw std::runtime_error("cannot open the audio device: " + why);
     }
     audioOpen_ = true;
+    NoteDriver("audio", SDL_GetCurrentAudioDriver());
     Mix_HookMusicFinished(&TMediaPlayer::Stopped);
     Mix_SetPostMix(&TMediaPlayer::Mixed, this);
   }

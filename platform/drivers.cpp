@@ -1,0 +1,27 @@
+#include "platform/drivers.h"
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+void NoteDriver(const char* kind, const char* name) {
+  struct Unusual {
+    std::string_view name, why;
+  };
+  static constexpr Unusual kUnusual[] = {
+      {"dummy", "nothing is shown or heard"},
+      {"disk", "what would be heard is written to a file"},
+      {"offscreen", "nothing is shown"},
+  };
+  static std::set<std::string> said;  // start-up runs on the loop's thread only
+  if (!name) return;
+  for (const Unusual& u : kUnusual) {
+    if (u.name != name || !said.insert(std::string(kind) + "/" + name).second) continue;
+    std::cerr << "Corvane: " << kind << " driver: " << name << " (" << u.why << ")" << std::endl;
+  }
+}
+
+}  // namespace corvane
