@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -302,6 +303,7 @@ TEST_F(MusicPlayback, OpenSaysWhyTheFileCannotBePlayed) {
       {"not audio", [](const fs::path& p) { std::ofstream(p) << "just some words, not a track\n"; }},
       {"empty", [](const fs::path& p) { std::ofstream{p}; }},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a FIFO, which must not keep it waiting", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }},
   };
   const fs::path good = Clip(20);
   for (const Case& c : cases) {
