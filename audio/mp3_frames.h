@@ -38,8 +38,7 @@ Mp3StreamInfo WalkMp3Frames(std::span<const std::uint8_t> bytes);
 // delay (`encoderDelay`, before the decoder's own 529) and end padding to leave
 // out, so that the decoded stream is exactly the music and loops without a gap.
 // Empty when the stream is not a bare Layer III stream (a walk error, a tag, an
-// Info frame of its own), its frames are too small for the tag, or a count
-// does not fit the tag's 12 bits.
+// Info frame of its own) or a count does not fit the tag's 12 bits.
 std::vector<std::uint8_t> Mp3InfoFrame(std::span<const std::uint8_t> stream, int encoderDelay, int encoderPadding);
 
 }  // namespace corvane
