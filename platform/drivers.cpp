@@ -20,7 +20,8 @@ void NoteDriver(const char* kind, const char* name) {
   if (!name) return;
   for (const Unusual& u : kUnusual) {
     if (u.name != name || !said.insert(std::string(kind) + "/" + name).second) continue;
-    std::cerr << "Corvane: " << kind << " driver: " << name << " (" << u.why << ")" << std::endl;
+    // Not in the "Corvane: " form of an error: this is a note, and the game goes on.
+    std::cerr << "Corvane runs on SDL's " << name << " " << kind << " driver: " << u.why << std::endl;
   }
 }
 

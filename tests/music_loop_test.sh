@@ -17,7 +17,7 @@ pid=$!
 win=$(wait_game_window)
 [ -n "$win" ] || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
 [ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
-grep -q 'audio driver: disk' game.out || fail "the game did not say it plays on the disk driver: $(cat game.out)"
+grep -q "on SDL's disk audio driver" game.out || fail "the game did not say it plays on the disk driver: $(cat game.out)"
 
 # Two plays of the track (11,284,992 samples of 16-bit stereo each) and ten seconds more.
 want=$((2 * 11284992 * 4 + 10 * 44100 * 4))
