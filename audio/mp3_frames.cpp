@@ -96,6 +96,21 @@ bool HasVbrHeader(std::span<const std::uint8_t> frame, const FrameHeader& h) {
   return at(4 + 32, "VBRI");  // Fraunhofer's variant sits at a fixed offset
 }
 
+void PutBigEndian32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// The LAME tag's checksum: CRC-16 (polynomial 0x8005, reflected) over the frame
+// up to the checksum itself.
+std::uint16_t LameCrc(std::span<const std::uint8_t> bytes) {
+  std::uint16_t crc = 0;
+  for (const std::uint8_t b : bytes) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
 std::string At(std::size_t offset) { return " at byte " + std::to_string(offset); }
 
 }  // namespace
@@ -184,6 +199,44 @@ Mp3StreamInfo WalkMp3Frames(std::span<const std::uint8_t> bytes) {
   }
   info.ok = true;
   return info;
+}
+
+std::vector<std::uint8_t> Mp3InfoFrame(std::span<const std::uint8_t> stream, int encoderDelay, int encoderPadding) {
+  if (encoderDelay < 0 || encoderDelay > 0xFFF || encoderPadding < 0 || encoderPadding > 0xFFF) return {};
+  const Mp3StreamInfo info = WalkMp3Frames(stream);
+  if (!info.ok || info.layer != 3 || info.hasId3v2 || info.hasId3v1 || info.hasXingOrInfo) return {};
+  // The stream's own first header, without CRC or padding, so the frame is
+  // the plain length that header names.
+  std::uint8_t header[4] = {stream[0], static_cast<std::uint8_t>(stream[1] | 0x01),
+                            static_cast<std::uint8_t>(stream[2] & ~0x02), stream[3]};
+  std::string why;
+  const std::optional<FrameHeader> h = ParseHeader(header, why);
+  if (!h) return {};
+  constexpr std::size_t kXing = 16, kLame = 36;  // "Info", flags, frames, bytes; the LAME extension
+  std::size_t at = SideInfoEnd(*h);
+  if (h->length < at + kXing + kLame) return {};
+
+  std::vector<std::uint8_t> frame(h->length, 0);  // silent side information: no audio
+  std::memcpy(frame.data(), header, 4);
+  std::memcpy(&frame[at], "Info", 4);
+  PutBigEndian32(&frame[at + 4], 0x3);  // frame and byte counts follow
+  PutBigEndian32(&frame[at + 8], info.frames);
+  const auto bytes = static_cast<std::uint32_t>(stream.size() + frame.size());
+  PutBigEndian32(&frame[at + 12], bytes);
+  at += kXing;
+  // Decoders trust the delay and padding only behind an encoder's name; this
+  // is the encoder our track generator uses.
+  std::memcpy(&frame[at], "LAME3.100", 9);
+  const std::size_t counts = at + 21;  // after name, revision, lowpass, peak, two gains, flags, bitrate
+  frame[counts] = static_cast<std::uint8_t>(encoderDelay >> 4);
+  frame[counts + 1] = static_cast<std::uint8_t>(((encoderDelay & 0xF) << 4) | (encoderPadding >> 8));
+  frame[counts + 2] = static_cast<std::uint8_t>(encoderPadding & 0xFF);
+  PutBigEndian32(&frame[at + 28], bytes);  // music length
+  const std::size_t crcAt = at + kLame - 2;
+  const std::uint16_t crc = LameCrc(std::span(frame).first(crcAt));
+  frame[crcAt] = static_cast<std::uint8_t>(crc >> 8);
+  frame[crcAt + 1] = static_cast<std::uint8_t>(crc & 0xFF);
+  return frame;
 }
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -31,5 +32,13 @@ struct Mp3StreamInfo {
 // layer changes mid-way is reported as an error; a bitrate change only
 // clears constantBitrate, since that is still a playable (VBR) stream.
 Mp3StreamInfo WalkMp3Frames(std::span<const std::uint8_t> bytes);
+
+// The Info frame a LAME encoder writes in front of a Layer III stream, for a
+// bare stream that has none: it tells a decoder how many samples of start-up
+// delay (`encoderDelay`, before the decoder's own 529) and end padding to leave
+// out, so that the decoded stream is exactly the music and loops without a gap.
+// Empty when the stream is not a bare Layer III stream (a walk error, a tag, an
+// Info frame of its own) or a count does not fit the tag's 12 bits.
+std::vector<std::uint8_t> Mp3InfoFrame(std::span<const std::uint8_t> stream, int encoderDelay, int encoderPadding);
 
 }  // namespace corvane

@@ -26,13 +26,15 @@ void Music::StartMusic() {
   liveFile = &*written_;
   MediaPlayer1.Close();
   MediaPlayer1.FileName = MusicFileName;
+  MediaPlayer1.EncoderDelay = kIntroEncoderDelay;
+  MediaPlayer1.EncoderPadding = kIntroEncoderPadding;
   MediaPlayer1.Open();
   MediaPlayer1.Play();
 }
 
 void Music::MediaPlayer1Notify() {
   if (MediaPlayer1.NotifyValue != MediaNotify::Successful) return;
-  MediaPlayer1.Play();  // at the end, so this starts the track again
+  MediaPlayer1.Play();  // at the end, so this plays the track again from its start
   MediaPlayer1.Notify = true;
 }
 

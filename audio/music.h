@@ -12,6 +12,12 @@ namespace corvane {
 
 class TMediaPlayer;
 
+// How LAME laid the track out: 128 bars of music (11,284,992 samples) behind
+// its 576-sample start-up delay, padded with 576 samples to whole frames. The
+// bare stream carries no Info frame to say so; the player is told instead.
+constexpr int kIntroEncoderDelay = 576;
+constexpr int kIntroEncoderPadding = 576;
+
 class Music {
  public:
   explicit Music(TMediaPlayer& player) : MediaPlayer1(player) {}

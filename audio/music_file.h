@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <sys/types.h>
@@ -27,12 +28,16 @@ class WrittenFile {
   int fd_;
 };
 
-// Writes `bytes` to `name` in the working directory through a temporary file
-// renamed into place, never following a symbolic link. An identical file left
-// by an earlier run is replaced; anything else of that name (a link, a folder,
-// a file with other contents) is the user's and is left alone. Throws
-// std::runtime_error naming the full path and the reason.
-WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes);
+// Writes `bytes` to `name` in the working directory, never following a symbolic
+// link, with mode 0666 less the user's umask. The file gets its name only once
+// it is complete, so a kill while writing leaves nothing behind. An identical
+// file left by an earlier run is replaced; anything else of that name (a link,
+// a folder, a FIFO, a file with other contents), including anything put there
+// while this runs, is the user's and is left alone. Throws std::runtime_error
+// naming the full path and the reason. `meanwhile` runs between the check of
+// what is there and the placing of the new file (tests put files there).
+WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
+                           const std::function<void()>& meanwhile = {});
 
 // Deletes the file if it is still the one this run wrote; failures are ignored.
 void DeleteWrittenFile(const WrittenFile& file);

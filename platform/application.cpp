@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/drivers.h"
 #include "platform/form.h"
 #include "platform/sdl_error.h"
 
@@ -26,6 +27,7 @@ void TApplication::Initialize() {
     Finalize();
     throw std::runtime_error("cannot open a window: no display could be reached (is DISPLAY set?)");
   }
+  NoteDriver("video", driver.data());
 }
 
 void TApplication::Finalize() {

@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "platform/keys.h"
+#include "platform/messages.h"
 #include "platform/resources.h"
 #include "platform/sdl_error.h"
 
@@ -104,6 +105,9 @@ void TForm::Dispatch(const SDL_Event& e) {
       Invalidate();
       break;
     default:
+      // Our own messages (the music's notifications) go to their handlers;
+      // SDL's other events (mouse, focus, text input) mean nothing to this game.
+      if (IsOwnMessage(e)) Application.Guard([&] { DeliverMessage(e); });
       break;
   }
 }

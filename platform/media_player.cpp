@@ -2,32 +2,92 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
-#include "platform/application.h"
+#include "audio/mp3_frames.h"
+#include "platform/drivers.h"
 #include "platform/messages.h"
 
 namespace corvane {
 
 namespace {
-// SDL_mixer has one finished-hook for the whole program, called on its audio
-// thread; it only posts the id of the play that ended.
-std::atomic<std::uint32_t> finishedMessage{0};
-std::atomic<std::uint32_t> playingId{0};
+// SDL_mixer's music-stopped hook takes no argument: it finds the player here.
+std::atomic<TMediaPlayer*> livePlayer{nullptr};
+
+// The whole file, or why it cannot be read.
+std::vector<std::uint8_t> ReadWhole(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw std::runtime_error(std::strerror(errno));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    throw std::runtime_error("not a file");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  const int err = errno;
+  close(fd);
+  if (at != bytes.size()) throw std::runtime_error(std::strerror(err));
+  return bytes;
+}
 }  // namespace
 
+void TMediaPlayer::MusicDeleter::operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+
 TMediaPlayer::TMediaPlayer() {
-  finishedMessage = RegisterMessage([this](std::uint32_t id) { Deliver(id); });
+  TMediaPlayer* none = nullptr;
+  if (!livePlayer.compare_exchange_strong(none, this)) {
+    throw std::logic_error("there is one media player: SDL_mixer has one music stream");
+  }
+  endMessage_ = RegisterMessage([this](std::uint32_t id) { Ended(id); });
+  failMessage_ = RegisterMessage([this](std::uint32_t id) { Failed(id); });
 }
 
 TMediaPlayer::~TMediaPlayer() {
   Close();
-  UnregisterMessage(finishedMessage.exchange(0));
+  UnregisterMessage(endMessage_);
+  UnregisterMessage(failMessage_);
+  livePlayer = nullptr;
 }
 
-void TMediaPlayer::Finished() { PostMessage(finishedMessage.load(), playingId.load()); }
+void TMediaPlayer::Mixed(void* player, std::uint8_t*, int) {
+  // Runs under SDL's audio lock, which SDL_mixer's calls here take again
+  // (SDL's mutexes are recursive).
+  auto* self = static_cast<TMediaPlayer*>(player);
+  if (!Mix_PlayingMusic()) return;
+  const double at = Mix_GetMusicPosition(nullptr);  // the music playing
+  std::lock_guard<std::mutex> hold(self->lock_);
+  if (!self->sounding_) return;
+  // The decoder went back to the start: the track ended within this mix and
+  // the restart prepared for it took over at the next sample.
+  if (at < self->position_ && self->soundPlay_ != 0) {
+    PostMessage(self->endMessage_, std::exchange(self->soundPlay_, 0));
+  }
+  self->position_ = at;
+}
+
+void TMediaPlayer::Stopped() {
+  // The music loops until we halt it, so stopping by itself is a failure.
+  TMediaPlayer* self = livePlayer;
+  if (!self) return;
+  std::lock_guard<std::mutex> hold(self->lock_);
+  self->sounding_ = false;
+  if (self->soundPlay_ != 0) PostMessage(self->failMessage_, std::exchange(self->soundPlay_, 0));
+}
 
 void TMediaPlayer::Open() {
   if (!audioOpen_) {
@@ -40,23 +100,44 @@ void TMediaPlayer::Open() {
       throw std::runtime_error("cannot open the audio device: " + why);
     }
     audioOpen_ = true;
-    Mix_HookMusicFinished(&TMediaPlayer::Finished);
+    NoteDriver("audio", SDL_GetCurrentAudioDriver());
+    Mix_HookMusicFinished(&TMediaPlayer::Stopped);
+    Mix_SetPostMix(&TMediaPlayer::Mixed, this);
   }
-  if (music_) Mix_FreeMusic(music_);
-  music_ = Mix_LoadMUS(FileName.c_str());
-  if (!music_) throw std::runtime_error("cannot open \"" + FileName + "\": " + Mix_GetError());
-  atEnd_ = false;
+  Halt();
+  music_.reset();
+  const std::string named = "cannot open \"" + FileName + "\": ";
+  try {
+    stream_ = ReadWhole(FileName);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(named + e.what());
+  }
+  // The decoder learns the delay and padding from an Info frame read in front
+  // of the stream; the file itself stays as it is.
+  if (EncoderDelay >= 0 && EncoderPadding >= 0) {
+    std::vector<std::uint8_t> info = Mp3InfoFrame(stream_, EncoderDelay, EncoderPadding);
+    stream_.insert(stream_.begin(), info.begin(), info.end());
+  }
+  music_.reset(Mix_LoadMUS_RW(SDL_RWFromConstMem(stream_.data(), static_cast<int>(stream_.size())), 1));
+  if (!music_) throw std::runtime_error(named + Mix_GetError());
+}
+
+void TMediaPlayer::Halt() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    sounding_ = false;
+    soundPlay_ = 0;  // the stop we ask for is no failure
+  }
+  if (audioOpen_) Mix_HaltMusic();
 }
 
 void TMediaPlayer::Close() {
   playId_ = 0;  // whatever was awaited is aborted
-  playingId = 0;
-  if (music_) {
-    Mix_HaltMusic();  // stop the sound before anything else goes
-    Mix_FreeMusic(music_);
-    music_ = nullptr;
-  }
+  Halt();       // the sound stops before anything else goes
+  music_.reset();
+  stream_.clear();
   if (audioOpen_) {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HookMusicFinished(nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -66,18 +147,30 @@ void TMediaPlayer::Close() {
 
 void TMediaPlayer::Play() {
   if (!music_) return;
-  static std::uint32_t nextId = 0;
   const std::uint32_t previous = playId_;
-  playId_ = ++nextId == 0 ? ++nextId : nextId;
+  playId_ = ++lastId_ == 0 ? ++lastId_ : lastId_;
   Notify = false;
-  if (Mix_PlayingMusic() && !atEnd_) {
-    playingId = playId_;  // already playing: carry on from here
-  } else {
-    playingId = playId_;
-    atEnd_ = false;
-    if (Mix_PlayMusic(music_, 1) != 0) {  // from the start: the position was at the end
-      playingId = playId_ = 0;
+  bool start = false;
+  {
+    // Decided and recorded under the lock the audio thread takes at an end,
+    // so an end cannot fall between the two and be lost.
+    std::lock_guard<std::mutex> hold(lock_);
+    if (sounding_) {
+      soundPlay_ = playId_;  // playing, or the restart after an end: carry on from here
+    } else {
+      sounding_ = start = true;
+      soundPlay_ = playId_;
+      position_ = 0;
     }
+  }
+  // Loops without end: the decoder goes back to the start within the mix in
+  // which the track ends. Each end is reported, and Ended stops the sound when
+  // its handler does not play again.
+  if (start && Mix_PlayMusic(music_.get(), -1) != 0) {
+    std::lock_guard<std::mutex> hold(lock_);
+    sounding_ = false;
+    soundPlay_ = 0;
+    playId_ = 0;
   }
   if (previous != 0 && previous != playId_ && OnNotify) {
     NotifyValue = MediaNotify::Superseded;  // the earlier play's notification is replaced
@@ -85,15 +178,28 @@ void TMediaPlayer::Play() {
   }
 }
 
-void TMediaPlayer::Deliver(std::uint32_t id) {
-  if (id == 0) return;  // a halt we asked for
+void TMediaPlayer::Ended(std::uint32_t id) {
+  if (id == 0) return;
   if (id != playId_) {
     NotifyValue = MediaNotify::Superseded;
-  } else {
-    atEnd_ = true;
-    playId_ = 0;
-    NotifyValue = MediaNotify::Successful;
+    if (OnNotify) OnNotify();
+    return;
   }
+  playId_ = 0;
+  NotifyValue = MediaNotify::Successful;
+  try {
+    if (OnNotify) OnNotify();
+  } catch (...) {
+    if (playId_ == 0) Halt();
+    throw;
+  }
+  if (playId_ == 0) Halt();  // the handler did not play again: the prepared restart goes
+}
+
+void TMediaPlayer::Failed(std::uint32_t id) {
+  if (id == 0 || id != playId_) return;
+  playId_ = 0;
+  NotifyValue = MediaNotify::Failure;
   if (OnNotify) OnNotify();
 }
 

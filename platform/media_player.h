@@ -1,11 +1,18 @@
 // Our stand-in for the toolkit's media player: open an MP3 file, play it with a
 // completion notification, close. Notifications reach OnNotify as messages on
 // the loop's thread, never from the audio thread.
+//
+// At each end of the track the player has already gone on seamlessly from the
+// start, so that a handler that plays again adds no silence; a handler that
+// does not play again stops it (see Play and docs/design.md).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 typedef struct _Mix_Music Mix_Music;
 
@@ -15,12 +22,19 @@ enum class MediaNotify { Successful, Superseded, Aborted, Failure };
 
 class TMediaPlayer {
  public:
+  // SDL_mixer has one audio device and one music stream per process, so there
+  // is one player: constructing a second while one lives throws std::logic_error.
   TMediaPlayer();
   ~TMediaPlayer();
   TMediaPlayer(const TMediaPlayer&) = delete;
   TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
   std::string FileName;
+  // For a bare MP3 stream: the samples its encoder put before the music (not
+  // counting the decoder's own 529) and after it. When both are known, the
+  // player leaves them out, so the track's last sample is followed by its first.
+  int EncoderDelay = -1;
+  int EncoderPadding = -1;
   bool Notify = false;  // ask for a notification on the next command
   MediaNotify NotifyValue = MediaNotify::Successful;
   std::function<void()> OnNotify;
@@ -29,21 +43,39 @@ class TMediaPlayer {
   void Open();
   // Releases the device if one is open; does nothing otherwise.
   void Close();
-  // Plays from the current position (from the start once played to the end) and
-  // asks for a completion notification. A failure to play is not reported.
+  // Plays from the current position and asks for a completion notification.
+  // At the end of the track the position is at the start: the player went on
+  // from there, and this play takes that sound over. A failure to play is not
+  // reported.
   void Play();
 
-  // The audio output's sample chunk, chosen small so a restart adds little silence.
+  // The audio output's sample chunk.
   static constexpr int kChunkSamples = 512;
 
  private:
-  static void Finished();  // SDL_mixer's hook, on the audio thread
-  void Deliver(std::uint32_t playId);
+  struct MusicDeleter {
+    void operator()(Mix_Music* music) const;
+  };
+  // On the audio thread: after each mix, and when the music stops.
+  static void Mixed(void* player, std::uint8_t* stream, int length);
+  static void Stopped();
+  void Ended(std::uint32_t playId);
+  void Failed(std::uint32_t playId);
+  void Halt();
 
-  Mix_Music* music_ = nullptr;
+  std::uint32_t endMessage_ = 0, failMessage_ = 0;
+  std::vector<std::uint8_t> stream_;  // what the decoder reads: the file, perhaps behind an Info frame
+  std::unique_ptr<Mix_Music, MusicDeleter> music_;
   bool audioOpen_ = false;
-  bool atEnd_ = false;
   std::uint32_t playId_ = 0;  // the play whose completion is awaited; 0: none
+  std::uint32_t lastId_ = 0;
+
+  // Shared with the audio thread. Lock order: SDL's audio lock, then this;
+  // so nothing calls SDL_mixer while holding it, except the audio thread.
+  std::mutex lock_;
+  bool sounding_ = false;       // the music runs, in a play or the restart after one
+  std::uint32_t soundPlay_ = 0;  // the play the sound belongs to; 0: none has taken it
+  double position_ = 0;          // where the music was after the last mix, seconds
 };
 
 }  // namespace corvane

@@ -30,6 +30,8 @@ void PostMessage(std::uint32_t type, std::uint32_t value) {
   SDL_PushEvent(&e);
 }
 
+bool IsOwnMessage(const SDL_Event& e) { return Handlers().contains(e.type); }
+
 bool DeliverMessage(const SDL_Event& e) {
   auto it = Handlers().find(e.type);
   if (it == Handlers().end()) return false;

@@ -16,7 +16,10 @@ std::uint32_t RegisterMessage(MessageHandler handler);
 void UnregisterMessage(std::uint32_t type);
 // Safe from any thread.
 void PostMessage(std::uint32_t type, std::uint32_t value);
-// Runs the handler if the event is one of ours; true if it was.
+// Whether the event is one of ours with a handler registered.
+bool IsOwnMessage(const SDL_Event& e);
+// Runs the handler if the event is one of ours; true if it was. The loop's
+// dispatch (TForm::Dispatch) calls it for every message it takes.
 bool DeliverMessage(const SDL_Event& e);
 
 }  // namespace corvane

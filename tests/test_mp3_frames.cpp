@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ struct StreamCase {
   bool cbr = true, id3v2 = false, id3v1 = false, xing = false;
 };
 constexpr std::size_t kWhole = ~std::size_t{0};
+
+// Test names and ctest's listing show the case's name, not its bytes.
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class Mp3StreamCases : public testing::TestWithParam<StreamCase> {};
 
@@ -171,6 +175,8 @@ struct HeaderCase {
   int version, layer, kbps, rate, channels;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
 class Mp3HeaderCases : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(Mp3HeaderCases, DecodesFieldsAndFrameLength) {
@@ -196,6 +202,51 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"Mpeg1L2Stereo192At48k", {0xFF, 0xFD, 0xA4, 0x04}, 576, 1, 2, 192, 48000, 2},
                     HeaderCase{"Mpeg1L1Stereo448At44k", {0xFF, 0xFF, 0xE0, 0x04}, 484, 1, 1, 448, 44100, 2}),
     [](const testing::TestParamInfo<HeaderCase>& p) { return std::string(p.param.name); });
+
+// The Info frame written for a bare stream: a frame of the stream's own kind
+// that a walker (and a decoder) takes as the stream's Info frame, carrying the
+// frame count, the byte count and the delay and padding in LAME's 12-bit fields.
+TEST(Mp3InfoFrame, DescribesTheStreamInFrontOfIt) {
+  const Bytes stream = Stream();
+  const Bytes info = Mp3InfoFrame(stream, 576, 1234);
+  ASSERT_EQ(info.size(), 417u);
+  Bytes whole = info;
+  Append(whole, stream);
+  const Mp3StreamInfo walked = WalkMp3Frames(whole);
+  ASSERT_TRUE(walked.ok) << walked.error;
+  EXPECT_EQ(walked.frames, 7u);
+  EXPECT_TRUE(walked.hasXingOrInfo);
+  EXPECT_TRUE(walked.constantBitrate);
+  auto be32 = [&](std::size_t at) {
+    return std::uint32_t(info[at]) << 24 | std::uint32_t(info[at + 1]) << 16 | std::uint32_t(info[at + 2]) << 8 |
+           info[at + 3];
+  };
+  const std::size_t tag = 4 + 17;  // after the header and mono side information
+  EXPECT_EQ(std::string(info.begin() + tag, info.begin() + tag + 4), "Info");
+  EXPECT_EQ(be32(tag + 8), 6u) << "frames";
+  EXPECT_EQ(be32(tag + 12), whole.size()) << "bytes";
+  const std::size_t counts = tag + 16 + 21;
+  EXPECT_EQ(info[counts] << 4 | info[counts + 1] >> 4, 576);
+  EXPECT_EQ((info[counts + 1] & 0xF) << 8 | info[counts + 2], 1234);
+}
+
+TEST(Mp3InfoFrame, NoneForWhatIsNotABareStreamOrCountsThatDoNotFit) {
+  const struct {
+    const char* name;
+    Bytes stream;
+    int delay, padding;
+  } cases[] = {
+      {"ID3v2 tag", WithId3v2(), 576, 576},
+      {"ID3v1 tag", WithId3v1(), 576, 576},
+      {"an Info frame of its own", WithVbrTag("Info"), 576, 576},
+      {"truncated", Truncated(), 576, 576},
+      {"empty", Bytes{}, 576, 576},
+      {"negative delay", Stream(), -1, 576},
+      {"delay over 12 bits", Stream(), 4096, 576},
+      {"padding over 12 bits", Stream(), 576, 4096},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(Mp3InfoFrame(c.stream, c.delay, c.padding).empty()) << c.name;
+}
 
 TEST(Mp3Frames, RejectsHeadersThatCannotBeWalked) {
   const struct {

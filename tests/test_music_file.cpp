@@ -1,12 +1,20 @@
 // Writing "Intro.mp3": replaced when it is our own leftover, never when it is
-// the user's file or a link, and deleted at close only if it is still ours.
+// the user's file or a link, not even one put there while it is written, and
+// deleted at close only if it is still ours. A kill while writing leaves
+// nothing, and the file's mode follows the umask.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "audio/music_file.h"
@@ -36,6 +44,10 @@ class MusicFile : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   static void Write(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+  static ino_t Inode(const fs::path& p) {
+    struct stat st {};
+    return lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
   std::vector<fs::path> Entries() const {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
@@ -57,12 +69,117 @@ TEST_F(MusicFile, WrittenThenDeleted) {
 
 TEST_F(MusicFile, IdenticalLeftoverIsReplaced) {
   Write("Intro.mp3", trackText);
-  const auto before = fs::status(dir / "Intro.mp3");
+  const ino_t before = Inode("Intro.mp3");
   const WrittenFile f = WriteMusicFile("Intro.mp3", track);
   EXPECT_EQ(Read("Intro.mp3"), trackText);
+  EXPECT_NE(Inode("Intro.mp3"), before) << "the leftover was kept, not replaced by this run's file";
+  EXPECT_EQ(Entries(), std::vector<fs::path>{"Intro.mp3"}) << "the old copy or a temporary file was left";
   DeleteWrittenFile(f);
   EXPECT_TRUE(Entries().empty());
-  (void)before;
+}
+
+// Whatever is put at the name between the check of what was there and the
+// placing of the new file is the user's: never overwritten, never deleted.
+TEST_F(MusicFile, WhatArrivesMeanwhileIsLeftAlone) {
+  struct Case {
+    const char* what;
+    bool leftover;  // our identical track is there at the start
+    std::function<void()> meanwhile;
+  };
+  const Case cases[] = {
+      {"a file where nothing was", false, [&] { Write("Intro.mp3", "the user's song"); }},
+      {"a file over our leftover", true,
+       [&] {
+         Write("song.tmp", "the user's song");
+         fs::rename("song.tmp", "Intro.mp3");
+       }},
+      {"a link over our leftover", true,
+       [&] {
+         fs::remove("Intro.mp3");
+         fs::create_symlink("the user's song", "Intro.mp3");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    if (c.leftover) Write("Intro.mp3", trackText);
+    try {
+      WriteMusicFile("Intro.mp3", track, c.meanwhile);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("appeared meanwhile"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Entries(), std::vector<fs::path>{"Intro.mp3"}) << "a temporary file or our old copy was left";
+    if (fs::is_symlink("Intro.mp3")) {
+      EXPECT_EQ(fs::read_symlink("Intro.mp3"), "the user's song");
+    } else {
+      EXPECT_EQ(Read("Intro.mp3"), "the user's song");
+    }
+  }
+}
+
+// Our leftover removed meanwhile: the name is free, and this run's file takes it.
+TEST_F(MusicFile, LeftoverRemovedMeanwhileIsNoError) {
+  Write("Intro.mp3", trackText);
+  const WrittenFile f = WriteMusicFile("Intro.mp3", track, [] { fs::remove("Intro.mp3"); });
+  EXPECT_EQ(Read("Intro.mp3"), trackText);
+  EXPECT_EQ(Entries(), std::vector<fs::path>{"Intro.mp3"});
+  DeleteWrittenFile(f);
+  EXPECT_TRUE(Entries().empty());
+}
+
+// A process killed while writing the track leaves no file behind, named or not.
+TEST_F(MusicFile, KillWhileWritingLeavesNothing) {
+  // Far more than the track, so the kill lands while it is written: pages of
+  // zeros that take no memory until read.
+  const std::size_t size = std::size_t{256} << 20;
+  void* zeros = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(zeros, MAP_FAILED);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      WriteMusicFile("Intro.mp3", std::span(static_cast<const std::uint8_t*>(zeros), size));
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  // Wait until the child holds a file of this folder open: it is writing.
+  const fs::path fds = "/proc/" + std::to_string(child) + "/fd";
+  bool writing = false;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !writing && std::chrono::steady_clock::now() < end;) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fds, ec)) {
+      if (fs::read_symlink(e.path(), ec).string().starts_with(dir.string() + "/")) writing = true;
+    }
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  munmap(zeros, size);
+  ASSERT_TRUE(writing) << "the child never started writing";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the write finished before the kill";
+  EXPECT_TRUE(Entries().empty()) << "left behind: " << (Entries().empty() ? "" : Entries()[0].string());
+}
+
+// The file's permissions are what the user's umask makes of a plain file.
+TEST_F(MusicFile, ModeFollowsTheUmask) {
+  const struct {
+    mode_t umask, mode;
+  } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+  const mode_t saved = umask(022);
+  for (const auto& c : cases) {
+    umask(c.umask);
+    {
+      const WrittenFile f = WriteMusicFile("Intro.mp3", track);
+      struct stat st {};
+      ASSERT_EQ(stat("Intro.mp3", &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.mode) << "umask " << std::oct << c.umask;
+      DeleteWrittenFile(f);
+    }
+  }
+  umask(saved);
 }
 
 TEST_F(MusicFile, WhatIsNotOursIsLeftAlone) {
@@ -81,6 +198,7 @@ TEST_F(MusicFile, WhatIsNotOursIsLeftAlone) {
        "symbolic link"},
       {"a dangling link", [&] { fs::create_symlink("/nonexistent/x", "Intro.mp3"); }, "symbolic link"},
       {"a folder", [&] { fs::create_directory("Intro.mp3"); }, "not a file"},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo("Intro.mp3", 0644), 0); }, "not a file"},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());

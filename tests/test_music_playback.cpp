@@ -1,156 +1,43 @@
 // The music player on SDL's disk audio driver, which writes what would be heard
-// to a file: the track really plays, starts again at its end with little added
-// silence, only the latest play's end restarts it, and failures to open say why.
+// to a file: the track really plays, its last sample is followed by its first
+// at each restart, only the latest play's end restarts it, and failures to open
+// say why. Every notification reaches the player through the game's own loop,
+// TApplication::Run, so a message the loop drops fails these tests.
 //
 // The real track lasts over four minutes, so most cases play a slice of its
 // first frames; the seam of the real track is reached by seeking near its end.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <mpg123.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
-#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "audio/mp3_frames.h"
 #include "audio/music.h"
+#include "audio_compare.h"
+#include "platform/application.h"
+#include "platform/form.h"
 #include "platform/media_player.h"
-#include "platform/messages.h"
 #include "platform/resources.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Samples = std::vector<std::int16_t>;
-
-constexpr int kRate = 44100;  // the output as Mix_OpenAudio opens it: 44.1 kHz stereo S16
-constexpr std::size_t kFrameSamples = 1152;
-
-double Ms(double samples) { return samples * 1000.0 / kRate; }
-
-// `count` frames of an MPEG-1 Layer III stream from frame `first` on. From the
-// front, a short track that decodes exactly like the start of the whole one;
-// further in, the first few frames lack the bits they borrow from earlier ones.
-std::vector<std::uint8_t> Frames(std::span<const std::uint8_t> mp3, std::size_t first, std::size_t count) {
-  static constexpr int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  static constexpr int kHz[4] = {44100, 48000, 32000, 0};
-  std::size_t at = 0, begin = 0;
-  for (std::size_t i = 0; i < first + count; ++i) {
-    if (i == first) begin = at;
-    if (at + 4 > mp3.size() || mp3[at] != 0xFF || (mp3[at + 1] & 0xFE) != 0xFA) {
-      ADD_FAILURE() << "no MPEG-1 Layer III frame at byte " << at;
-      return {};
-    }
-    const int kbps = kKbps[mp3[at + 2] >> 4], hz = kHz[(mp3[at + 2] >> 2) & 3];
-    at += static_cast<std::size_t>(144000 * kbps / hz + ((mp3[at + 2] >> 1) & 1));
-  }
-  return {mp3.begin() + static_cast<std::ptrdiff_t>(begin), mp3.begin() + static_cast<std::ptrdiff_t>(at)};
-}
-
-void WriteBytes(const fs::path& p, std::span<const std::uint8_t> bytes) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<std::streamsize>(bytes.size()));
-}
-
-// What a plain decoder makes of the file, mono: the reference the output is held to.
-Samples Decode(const fs::path& p) {
-  Samples out;
-  int err = MPG123_OK;
-  mpg123_handle* h = mpg123_new(nullptr, &err);
-  if (!h) return out;
-  mpg123_format_none(h);
-  mpg123_format(h, kRate, MPG123_MONO, MPG123_ENC_SIGNED_16);
-  if (mpg123_open(h, p.c_str()) == MPG123_OK) {
-    std::int16_t buf[4096];
-    for (;;) {
-      std::size_t got = 0;
-      err = mpg123_read(h, buf, sizeof buf, &got);
-      out.insert(out.end(), buf, buf + got / sizeof(std::int16_t));
-      if (err != MPG123_OK && err != MPG123_NEW_FORMAT) break;
-    }
-    mpg123_close(h);
-  }
-  mpg123_delete(h);
-  return out;
-}
-
-// The left channel of the disk driver's stereo output.
-Samples ReadLeft(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  const std::string raw{std::istreambuf_iterator<char>(in), {}};
-  Samples left(raw.size() / 4);
-  for (std::size_t i = 0; i < left.size(); ++i) std::memcpy(&left[i], raw.data() + 4 * i, 2);
-  return left;
-}
-
-double Rms(std::span<const std::int16_t> s) {
-  double sum = 0;
-  for (const std::int16_t v : s) sum += double(v) * v;
-  return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
-}
-
-double MeanAbs(std::span<const std::int16_t> s) {
-  double sum = 0;
-  for (const std::int16_t v : s) sum += std::abs(v);
-  return s.empty() ? 0 : sum / double(s.size());
-}
-
-// The mean absolute difference of two equally long stretches, relative to the
-// loudness of the first.
-double Mismatch(std::span<const std::int16_t> want, std::span<const std::int16_t> got) {
-  double sum = 0;
-  for (std::size_t i = 0; i < want.size(); ++i) sum += std::abs(int(want[i]) - int(got[i]));
-  return sum / double(want.size()) / std::max(1.0, MeanAbs(want));
-}
-
-// Where `pattern` first occurs in `signal` at or after `from`, to within a few
-// percent (the player's conversion to stereo may round differently).
-std::optional<std::size_t> Find(const Samples& signal, std::span<const std::int16_t> pattern, std::size_t from) {
-  const double budget = (0.03 * MeanAbs(pattern) + 2.0) * double(pattern.size());
-  for (std::size_t at = from; at + pattern.size() <= signal.size(); ++at) {
-    double sum = 0;
-    std::size_t i = 0;
-    for (; i < pattern.size() && sum <= budget; ++i) sum += std::abs(int(pattern[i]) - int(signal[at + i]));
-    if (i == pattern.size() && sum <= budget) return at;
-  }
-  return std::nullopt;
-}
-
-// The first place where the track is clearly audible: its openings are found
-// by a stretch that starts here.
-std::size_t FirstLoud(std::span<const std::int16_t> s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (std::abs(s[i]) > 1000) return i;
-  }
-  return s.size();
-}
-
-// Samples at the front and at the back that are practically silent.
-std::size_t QuietFront(std::span<const std::int16_t> s) {
-  std::size_t n = 0;
-  while (n < s.size() && std::abs(s[n]) <= 16) ++n;
-  return n;
-}
-std::size_t QuietBack(std::span<const std::int16_t> s) {
-  std::size_t n = 0;
-  while (n < s.size() && std::abs(s[s.size() - 1 - n]) <= 16) ++n;
-  return n;
-}
+using namespace audio_test;
 
 class MusicPlayback : public ::testing::Test {
  protected:
@@ -193,37 +80,32 @@ class MusicPlayback : public ::testing::Test {
     EXPECT_TRUE(info.ok && info.frames == frames) << info.error;
     const fs::path p = dir / ("clip" + std::to_string(frames) + ".mp3");
     WriteBytes(p, bytes);
-    if (decoded) *decoded = Decode(p);
+    if (decoded) *decoded = Decode(bytes);
     return p;
   }
 
-  // The game's message loop in miniature: wait for messages and hand ours to
-  // their handlers, until `done` or the time is up.
+  // The game's message loop, TApplication::Run, on a form without a window,
+  // until `done` or the time is up. A timer looks every few milliseconds.
   void Pump(std::chrono::milliseconds limit, const std::function<bool()>& done = {}) {
+    if (done && done()) return;
+    TForm form({.Caption = "music test"});
+    Timer look(form);
+    look.Interval = 5;
     const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      if (done && done()) return;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return;
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(left.count(), 10)))) DeliverMessage(e);
-    }
+    look.OnTimer = [&] {
+      if ((done && done()) || std::chrono::steady_clock::now() >= end) form.Close();
+    };
+    look.SetEnabled(true);
+    Application.Run(form);
+  }
+
+  // Whether one of our messages waits in the loop's queue, unhandled.
+  static bool MessageWaiting() {
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) > 0;
   }
 
   std::size_t Count(MediaNotify what) const { return static_cast<std::size_t>(std::count(log.begin(), log.end(), what)); }
-
-  // Where each playing of `clip` begins in the output, in order.
-  static std::vector<std::size_t> Openings(const Samples& out, const Samples& clip, std::size_t from = 0) {
-    const std::size_t loud = FirstLoud(clip);
-    const std::span<const std::int16_t> head(clip.data() + loud, std::min<std::size_t>(4096, clip.size() - loud));
-    std::vector<std::size_t> at;
-    while (auto found = Find(out, head, from)) {
-      if (*found < loud) break;
-      at.push_back(*found - loud);
-      from = *found + clip.size() / 2;
-    }
-    return at;
-  }
 
   fs::path dir, output;
   TMediaPlayer player;
@@ -232,93 +114,97 @@ class MusicPlayback : public ::testing::Test {
   std::vector<MediaNotify> log;
 };
 
-// The track plays as decoded and starts again each time it ends; the silence
-// added at each restart is measured and printed.
-TEST_F(MusicPlayback, TrackLoopsWithLittleAddedSilence) {
+// Told the stream's start-up delay, the player plays the track from its first
+// musical sample, and at each end goes on from there at the very next sample.
+// The silence added at each restart is measured and printed.
+TEST_F(MusicPlayback, TrackLoopsWithoutAddedSilence) {
   // 81 frames is not a whole number of chunks, so each end falls at another
   // place in the chunk being mixed, as the real track's end does.
   Samples clip;
   player.FileName = Clip(81, &clip).string();
   ASSERT_EQ(clip.size(), 81 * kFrameSamples);
+  player.EncoderDelay = 576;             // LAME's, in front of the track
+  player.EncoderPadding = kDecoderDelay;  // nothing cut at the end
+  const std::span<const std::int16_t> tune = std::span(clip).subspan(576 + kDecoderDelay);
   player.Open();
   player.Play();
-  const auto started = std::chrono::steady_clock::now();
   Pump(std::chrono::seconds(20), [&] { return Count(MediaNotify::Successful) >= 3; });
   Pump(std::chrono::milliseconds(400));
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   player.Close();
 
   EXPECT_EQ(Count(MediaNotify::Successful), 3u);
   EXPECT_EQ(Count(MediaNotify::Successful), log.size()) << "only plain ends were expected";
   const Samples out = ReadLeft(output);
-  const std::vector<std::size_t> starts = Openings(out, clip);
-  ASSERT_GE(starts.size(), 4u) << "the output holds " << Ms(double(out.size())) / 1000 << " s; wall "
-                               << wall << " s";
-  EXPECT_GT(Rms(out), 0.5 * Rms(clip)) << "mostly silence";
+  const std::vector<std::size_t> starts = Openings(out, tune);
+  ASSERT_GE(starts.size(), 4u) << "the output holds " << Ms(double(out.size())) / 1000 << " s";
+  EXPECT_GT(Rms(out), 0.5 * Rms(tune)) << "mostly silence";
 
-  const std::size_t quietEnd = QuietBack(clip), quietStart = QuietFront(clip);
-  double worst = 0, sum = 0;
+  double worst = 0;
   for (std::size_t k = 0; k + 1 < 4; ++k) {
-    ASSERT_LE(starts[k] + clip.size(), out.size());
-    EXPECT_LT(Mismatch(clip, std::span(out).subspan(starts[k], clip.size())), 0.03)
+    ASSERT_LE(starts[k] + tune.size(), out.size());
+    EXPECT_LT(Mismatch(tune, std::span(out).subspan(starts[k], tune.size())), 0.03)
         << "play " << k + 1 << " is not the track as decoded";
-    ASSERT_GE(starts[k + 1], starts[k] + clip.size()) << "restart " << k + 1 << " cut the track short";
-    const double added = Ms(double(starts[k + 1] - starts[k] - clip.size()));
-    const std::size_t end = starts[k] + clip.size();
-    const double silentRun = Ms(double(QuietBack(std::span(out).first(end)) + QuietFront(std::span(out).subspan(end))));
-    std::cout << "restart " << k + 1 << ": " << added << " ms added silence (silent run at the seam " << silentRun
-              << " ms, of which the track's own: " << Ms(double(quietEnd)) << " ms at its end + "
-              << Ms(double(quietStart)) << " ms at its start)\n";
-    worst = std::max(worst, added);
-    sum += added;
-    EXPECT_LT(added, 500.0) << "restart " << k + 1 << " took far too long";
+    const double added = Ms(double(starts[k + 1]) - double(starts[k] + tune.size()));
+    std::cout << "restart " << k + 1 << ": " << added << " ms added silence\n";
+    EXPECT_LE(std::abs(added), 1.0) << "restart " << k + 1;
+    worst = std::max(worst, std::abs(added));
   }
-  std::cout << "loop seam: worst " << worst << " ms, mean " << sum / 3 << " ms (chunk "
-            << TMediaPlayer::kChunkSamples << " samples = " << Ms(TMediaPlayer::kChunkSamples) << " ms)\n";
+  // Never quieter for longer than the track itself is, end to start included.
+  Samples twice(tune.begin(), tune.end());
+  twice.insert(twice.end(), tune.begin(), tune.end());
+  EXPECT_LE(LongestQuiet(std::span(out).subspan(starts[0], starts[3] + tune.size() - starts[0])),
+            LongestQuiet(twice) + kRate / 1000);
   RecordProperty("loop_seam_worst_ms", std::to_string(worst));
-  RecordProperty("loop_seam_mean_ms", std::to_string(sum / 3));
 }
 
-// The whole track, its end reached by seeking: its start follows its end.
-TEST_F(MusicPlayback, WholeTrackStartsAgainAfterItsEnd) {
+// The real track as the game plays it: 128 bars of music, nothing else, and
+// at its end its last sample followed by its first.
+TEST_F(MusicPlayback, WholeTrackFollowsItsLastSampleWithItsFirst) {
   const auto track = Resource("Intro");
-  const fs::path file = dir / "Intro.mp3";
-  WriteBytes(file, track);
   const Mp3StreamInfo info = WalkMp3Frames(track);
   ASSERT_TRUE(info.ok) << info.error;
-  // The reference for the end: the last frames decoded on their own.
-  const fs::path tailFile = dir / "tail.mp3";
-  WriteBytes(tailFile, Frames(track, info.frames - 60, 60));
-  const Samples tail = Decode(tailFile);
-  Samples clip;
-  Clip(40, &clip);
-  ASSERT_GT(tail.size(), std::size_t{kRate});
+  const std::size_t front = kIntroEncoderDelay + kDecoderDelay;
+  const std::size_t back = kIntroEncoderPadding - kDecoderDelay;
+  const std::size_t length = info.frames * kFrameSamples - front - back;
+  ASSERT_EQ(length, 128u * 4 * 22041) << "not the 128 bars the track generator wrote";
 
+  // What the decoder makes of the stream behind the Info frame the player adds.
+  std::vector<std::uint8_t> told = Mp3InfoFrame(track, kIntroEncoderDelay, kIntroEncoderPadding);
+  ASSERT_FALSE(told.empty());
+  told.insert(told.end(), track.begin(), track.end());
+  const Samples bare = Decode(track), tune = Decode(told);
+  ASSERT_EQ(tune.size(), length);
+  EXPECT_TRUE(std::equal(tune.begin(), tune.end(), bare.begin() + std::ptrdiff_t(front)))
+      << "the Info frame changed more than where the music starts and ends";
+
+  const fs::path file = dir / "Intro.mp3";
+  WriteBytes(file, track);
   player.FileName = file.string();
+  player.EncoderDelay = kIntroEncoderDelay;
+  player.EncoderPadding = kIntroEncoderPadding;
   player.Open();
   player.Play();
-  const double length = double(info.frames) * kFrameSamples / kRate;
-  ASSERT_EQ(Mix_SetMusicPosition(length - 1.5), 0) << Mix_GetError();
+  ASSERT_EQ(Mix_SetMusicPosition(double(length) / kRate - 1.5), 0) << Mix_GetError();
   Pump(std::chrono::seconds(10), [&] { return Count(MediaNotify::Successful) >= 1; });
   Pump(std::chrono::milliseconds(600));
   player.Close();
   ASSERT_EQ(Count(MediaNotify::Successful), 1u);
+  EXPECT_EQ(fs::file_size(file), track.size()) << "the file is the bare stream";
 
   const Samples out = ReadLeft(output);
   // A stretch half a second before the end locates the end in the output.
-  const std::size_t mark = tail.size() - kRate / 2;
-  const auto found = Find(out, std::span(tail).subspan(mark, 4096), 0);
+  const std::size_t mark = length - kRate / 2;
+  const auto found = Find(out, std::span(tune).subspan(mark, 4096), 0);
   ASSERT_TRUE(found) << "the end of the track is not in the output";
-  const std::size_t end = *found + (tail.size() - mark);
-  const std::vector<std::size_t> starts = Openings(out, clip, end - std::min(end, FirstLoud(clip)));
+  const std::size_t end = *found + (length - mark);
+  const std::vector<std::size_t> starts = Openings(out, std::span(tune).first(kRate), end - std::min<std::size_t>(end, kRate / 10));
   ASSERT_FALSE(starts.empty()) << "the track did not start again";
-  ASSERT_GE(starts[0], end);
-  const double added = Ms(double(starts[0] - end));
-  std::cout << "whole track seam: " << added << " ms added silence (the track's own "
-            << Ms(double(QuietBack(tail))) << " ms at its end + " << Ms(double(QuietFront(clip)))
-            << " ms at its start)\n";
+  const double added = Ms(double(starts[0]) - double(end));
+  std::cout << "whole track seam: " << added << " ms added silence\n";
   RecordProperty("track_seam_ms", std::to_string(added));
-  EXPECT_LT(added, 500.0);
+  EXPECT_LE(std::abs(added), 1.0);
+  ASSERT_LE(starts[0] + kRate / 4, out.size());
+  EXPECT_LT(Mismatch(std::span(tune).first(kRate / 4), std::span(out).subspan(starts[0], kRate / 4)), 0.03);
 }
 
 // A second Play while playing carries on and takes over the notification: the
@@ -344,6 +230,13 @@ TEST_F(MusicPlayback, OnlyTheLatestPlaysEndRestartsTheTrack) {
       << "the second Play interrupted the first";
 }
 
+// SDL_mixer has one music stream: a second player is refused while one lives.
+TEST_F(MusicPlayback, ThereIsOnePlayer) {
+  EXPECT_THROW(TMediaPlayer second, std::logic_error);
+  player.FileName = Clip(20).string();
+  EXPECT_NO_THROW(player.Open()) << "the refused player disturbed the first";
+}
+
 // Closing aborts what was awaited: an end that happened before, or the halt
 // itself, must not pass for the end of a play that comes after.
 TEST_F(MusicPlayback, CloseLeavesNoNotificationThatRestartsTheTrack) {
@@ -360,8 +253,8 @@ TEST_F(MusicPlayback, CloseLeavesNoNotificationThatRestartsTheTrack) {
     player.Play();
     if (c.waitForEnd) {
       // The end is posted but not yet handled when the player closes.
-      for (int i = 0; i < 500 && Mix_PlayingMusic(); ++i) SDL_Delay(10);
-      ASSERT_FALSE(Mix_PlayingMusic());
+      for (int i = 0; i < 500 && !MessageWaiting(); ++i) SDL_Delay(10);
+      ASSERT_TRUE(MessageWaiting());
     }
     player.Close();
     Pump(std::chrono::milliseconds(100));
@@ -410,6 +303,7 @@ TEST_F(MusicPlayback, OpenSaysWhyTheFileCannotBePlayed) {
       {"not audio", [](const fs::path& p) { std::ofstream(p) << "just some words, not a track\n"; }},
       {"empty", [](const fs::path& p) { std::ofstream{p}; }},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a FIFO, which must not keep it waiting", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }},
   };
   const fs::path good = Clip(20);
   for (const Case& c : cases) {

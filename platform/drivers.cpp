@@ -1,0 +1,28 @@
+#include "platform/drivers.h"
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+void NoteDriver(const char* kind, const char* name) {
+  struct Unusual {
+    std::string_view name, why;
+  };
+  static constexpr Unusual kUnusual[] = {
+      {"dummy", "nothing is shown or heard"},
+      {"disk", "what would be heard is written to a file"},
+      {"offscreen", "nothing is shown"},
+  };
+  static std::set<std::string> said;  // start-up runs on the loop's thread only
+  if (!name) return;
+  for (const Unusual& u : kUnusual) {
+    if (u.name != name || !said.insert(std::string(kind) + "/" + name).second) continue;
+    // Not in the "Corvane: " form of an error: this is a note, and the game goes on.
+    std::cerr << "Corvane runs on SDL's " << name << " " << kind << " driver: " << u.why << std::endl;
+  }
+}
+
+}  // namespace corvane
