@@ -9,17 +9,18 @@ namespace corvane {
 
 void NoteDriver(const char* kind, const char* name) {
   struct Unusual {
-    std::string_view name, why;
+    std::string_view kind, name, why;
   };
   static constexpr Unusual kUnusual[] = {
-      {"dummy", "nothing is shown or heard"},
-      {"disk", "what would be heard is written to a file"},
-      {"offscreen", "nothing is shown"},
+      {"audio", "dummy", "nothing is heard"},
+      {"audio", "disk", "what would be heard is written to a file"},
+      {"video", "dummy", "nothing is shown"},
+      {"video", "offscreen", "nothing is shown"},
   };
   static std::set<std::string> said;  // start-up runs on the loop's thread only
   if (!name) return;
   for (const Unusual& u : kUnusual) {
-    if (u.name != name || !said.insert(std::string(kind) + "/" + name).second) continue;
+    if (u.kind != kind || u.name != name || !said.insert(std::string(kind) + "/" + name).second) continue;
     // Not in the "Corvane: " form of an error: this is a note, and the game goes on.
     std::cerr << "Corvane runs on SDL's " << name << " " << kind << " driver: " << u.why << std::endl;
   }

@@ -41,7 +41,9 @@ for row in "${cases[@]}"; do
   found=$(find "$work" -name Intro.mp3 | sort)
   [ "$found" = "$where/Intro.mp3" ] || fail "$name: Intro.mp3 found at: $found"
   if [ "$say" = - ]; then
-    [ ! -s "$work/$name.out" ] || fail "$name: the game said: $(cat "$work/$name.out")"
+    # The one-line note on SDL's dummy audio driver is expected; nothing else.
+    said=$(grep -v "^Corvane runs on SDL's dummy audio driver" "$work/$name.out" || true)
+    [ -z "$said" ] || fail "$name: the game said: $said"
   else
     grep -q "$say" "$work/$name.out" || fail "$name: the game did not say \"$say\": $(cat "$work/$name.out")"
   fi
