@@ -32,17 +32,29 @@ void BM_Tick(benchmark::State& st) {
   }
 }
 
-void BM_AutopilotDecision(benchmark::State& st) {
+// A decision with nothing learned before: the whole search.
+void BM_AutopilotFirstDecision(benchmark::State& st) {
   std::ostringstream quiet;
   Simulator sim({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
   sim.Auto(700);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(corvane::AutopilotWantsSpace(sim.scene(), sim.state(), true));
+    corvane::Autopilot autopilot;
+    benchmark::DoNotOptimize(autopilot.WantsSpace(sim.scene(), sim.state(), true));
   }
 }
 
+// A period of `auto` as the simulator plays it: decision, key, tick.
+void BM_AutopilotTick(benchmark::State& st) {
+  std::ostringstream quiet;
+  Simulator sim({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
+  sim.Auto(700);
+  for (auto _ : st) sim.Auto(1);
+  st.SetItemsProcessed(st.iterations());
+}
+
 BENCHMARK(BM_Tick)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AutopilotDecision)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AutopilotFirstDecision)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AutopilotTick)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
