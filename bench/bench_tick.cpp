@@ -32,13 +32,18 @@ void BM_Tick(benchmark::State& st) {
   }
 }
 
-// A decision with nothing learned before: the whole search.
-void BM_AutopilotFirstDecision(benchmark::State& st) {
+// A decision on a course the autopilot has not seen before: the whole search.
+// It alternates between two rounds, so nothing learned on one applies to the other.
+void BM_AutopilotFreshDecision(benchmark::State& st) {
   std::ostringstream quiet;
-  Simulator sim({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
-  sim.Auto(700);
+  Simulator a({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
+  Simulator b({.gaps = std::vector<std::int32_t>{399, 50}}, quiet);
+  a.Auto(700);
+  b.Auto(700);
+  corvane::Autopilot autopilot;
+  bool flip = false;
   for (auto _ : st) {
-    corvane::Autopilot autopilot;
+    const Simulator& sim = (flip = !flip) ? a : b;
     benchmark::DoNotOptimize(autopilot.WantsSpace(sim.scene(), sim.state(), true));
   }
 }
@@ -53,7 +58,7 @@ void BM_AutopilotTick(benchmark::State& st) {
 }
 
 BENCHMARK(BM_Tick)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AutopilotFirstDecision)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AutopilotFreshDecision)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AutopilotTick)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

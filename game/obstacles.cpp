@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "game/game.h"
+#include "game/hidden_message.h"
 #include "game/physics.h"
 #include "game/tuning.h"
-#include "message/hidden_message.h"
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
 // The 33 ms tick: fifteen steps in a fixed order.
 #include "game/game.h"
+#include "game/hidden_message.h"
 #include "game/physics.h"
 #include "game/tuning.h"
-#include "message/hidden_message.h"
 
 namespace corvane {
 
