@@ -1,5 +1,6 @@
-// The autopilot passes 42 columns in one round on any gap sequence; the full
-// 1,000-seed measurement is in the benchmark program.
+// The autopilot passes 42 columns in one round on any gap sequence, replays
+// recorded games, and answers as a fresh one would whatever it kept. The
+// benchmark program plays 1,000 seeds and prints its record.
 #include <gtest/gtest.h>
 
 #include "sim_helpers.h"
@@ -23,7 +24,7 @@ TEST(Autopilot, HardestSequences) {
 }
 
 TEST(Autopilot, RandomSeeds) {
-  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
     EXPECT_EQ(PassesInOneRound(testing::Seed(seed), 1378), 42) << "seed " << seed;
   }
 }
