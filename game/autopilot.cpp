@@ -232,7 +232,7 @@ class Autopilot::Search {
   std::vector<DeadState> dead_;
 };
 
-Autopilot::Autopilot() : search_(std::make_unique<Search>()) {}
+Autopilot::Autopilot() = default;
 Autopilot::~Autopilot() = default;
 
 bool Autopilot::WantsSpace(const Scene& scene, const GameState& state, bool running) {
@@ -243,6 +243,7 @@ bool Autopilot::WantsSpace(const Scene& scene, const GameState& state, bool runn
                         {scene.Image7.Left, state.GapY3}}},
                       scene.Image1.Left,
                       tuning};
+  if (!search_) search_ = std::make_unique<Search>();  // once, on the first decision that searches
   return search_->Decide(course, {scene.Image1.Top, state.BoostTicks, state.FallSpeed});
 }
 

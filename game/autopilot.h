@@ -31,7 +31,7 @@ class Autopilot {
 
  private:
   class Search;
-  std::unique_ptr<Search> search_;  // allocated once; reused by every decision
+  std::unique_ptr<Search> search_;  // made at the first search, then reused by every decision
 };
 
 }  // namespace corvane
