@@ -45,8 +45,8 @@ void TForm1::FormKeyDown(std::uint16_t key) { game_.FormKeyDown(key); }
 
 void TForm1::Timer1Timer() {
   // The autopilot decides before each tick, like a player would.
-  if (options_.autopilot && AutopilotWantsSpace(scene, game_.state, Timer1.Enabled())) {
-    FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
+  if (options_.autopilot) {
+    autopilot_.BeforeTick(scene, game_.state, Timer1.Enabled(), [this](std::uint16_t key) { FormKeyDown(key); });
   }
   game_.Timer1Timer();
   if (options_.autopilot && !Timer1.Enabled()) autopilotTimer_.SetEnabled(true);  // crashed: wait, restart

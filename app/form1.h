@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "game/autopilot.h"
 #include "game/game.h"
 #include "game/gaps.h"
 #include "audio/music.h"
@@ -44,6 +45,7 @@ class TForm1 : public TForm, private FormHost {
   RandomGaps gaps_;
   Game game_;
   Painter painter_;
+  Autopilot autopilot_;  // plays with --autopilot
   Timer autopilotTimer_;
   int idlePeriods_ = 0;
 };

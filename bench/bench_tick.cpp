@@ -32,17 +32,34 @@ void BM_Tick(benchmark::State& st) {
   }
 }
 
-void BM_AutopilotDecision(benchmark::State& st) {
+// A decision on a course the autopilot has not seen before: the whole search.
+// It alternates between two rounds, so nothing learned on one applies to the other.
+void BM_AutopilotFreshDecision(benchmark::State& st) {
   std::ostringstream quiet;
-  Simulator sim({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
-  sim.Auto(700);
+  Simulator a({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
+  Simulator b({.gaps = std::vector<std::int32_t>{399, 50}}, quiet);
+  a.Auto(700);
+  b.Auto(700);
+  corvane::Autopilot autopilot;
+  bool flip = false;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(corvane::AutopilotWantsSpace(sim.scene(), sim.state(), true));
+    const Simulator& sim = (flip = !flip) ? a : b;
+    benchmark::DoNotOptimize(autopilot.WantsSpace(sim.scene(), sim.state(), true));
   }
 }
 
+// A period of `auto` as the simulator plays it: decision, key, tick.
+void BM_AutopilotTick(benchmark::State& st) {
+  std::ostringstream quiet;
+  Simulator sim({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
+  sim.Auto(700);
+  for (auto _ : st) sim.Auto(1);
+  st.SetItemsProcessed(st.iterations());
+}
+
 BENCHMARK(BM_Tick)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AutopilotDecision)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AutopilotFreshDecision)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AutopilotTick)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -1,105 +1,250 @@
 // The autopilot looks ahead over the rocket's own motion: the columns move on a
 // fixed schedule, so it searches press/no-press choices for a path that stays
-// clear for the next Horizon ticks, trying the move towards the middle of the
-// next gap first.
+// clear for the next kHorizon ticks, trying the move towards the middle of the
+// next gap first. Each step is the tick's own motion and hit test.
+//
+// From one decision to the next it keeps what it learned about the same course,
+// counted in ticks since it first saw that course: the path it found, which
+// usually needs one more tick checked, and the states from which no path stays
+// clear. Both stay true as the horizon moves on, so every answer is the one a
+// fresh search would give.
 #include "game/autopilot.h"
 
 #include <array>
-#include <unordered_set>
+#include <cstring>
+#include <vector>
 
-#include "game/tuning.h"
+#include "game/physics.h"
 
 namespace corvane {
 
 namespace {
 
-// Shorter than the 51 ticks a re-entering pair needs to come into range, so no
-// gap that is still to be drawn can matter.
-constexpr int kHorizon = 46;
+constexpr Tuning kBuiltIn{};
+
+// How far the search looks ahead: the ticks a column takes to cross the window,
+// so the autopilot plans over what a player sees coming.
+constexpr int kHorizon = kSceneWidth / kBuiltIn.ObstacleSpeed;
+
+// A pair that leaves on the left re-enters at pair 1's entry or behind it, and
+// needs this many ticks from there to come level with the rocket. Inside the
+// horizon, then, no gap still to be drawn can matter.
+constexpr int kTicksToRange =
+    (kBuiltIn.Pair1Entry - (kRocketColumn + kBuiltIn.RangeBefore)) / kBuiltIn.ObstacleSpeed;
+static_assert(kHorizon < kTicksToRange);
 
 struct Pair {
   std::int32_t left;  // upper obstacle's left now
   std::int32_t gap;
+  bool operator==(const Pair&) const = default;
 };
 
-struct Rocket {
-  std::int32_t top, boost, fall;
-};
+std::int64_t LeftAt(const Pair& p, int k) {
+  return std::int64_t{p.left} - std::int64_t{tuning.ObstacleSpeed} * k;
+}
 
-class Search {
- public:
-  Search(const std::array<Pair, 3>& pairs, std::int32_t rocketLeft)
-      : pairs_(pairs), rocketLeft_(rocketLeft) {}
-
-  // Whether pressing (or not) before tick 0 leaves a path that survives the horizon.
-  bool Survives(Rocket r, bool press) { return Step(0, r, press); }
-
-  // The gap top of the pair the rocket meets next at tick k.
-  std::int32_t NextGap(int k) const {
-    const Pair* best = nullptr;
-    for (const Pair& p : pairs_) {
-      const std::int64_t l = LeftAt(p, k);
-      if (l + tuning.RangeAfter > rocketLeft_ && (!best || l < LeftAt(*best, k))) best = &p;
-    }
-    return best ? best->gap : 225;
+// What the answers depend on besides the rocket: the pairs, the rocket's column, the tuning.
+struct Course {
+  std::array<Pair, 3> pairs;
+  std::int32_t rocketLeft;
+  Tuning tuning;
+  bool operator==(const Course& o) const {
+    return pairs == o.pairs && rocketLeft == o.rocketLeft &&
+           std::memcmp(&tuning, &o.tuning, sizeof tuning) == 0;
   }
-
- private:
-  std::int64_t LeftAt(const Pair& p, int k) const {
-    return std::int64_t{p.left} - std::int64_t{tuning.ObstacleSpeed} * k;
-  }
-
-  bool Clear(std::int32_t top, int k) const {
-    for (const Pair& p : pairs_) {
-      const std::int64_t l = LeftAt(p, k);
-      if (l < tuning.RecycleEdge) continue;  // recycled long before it could matter
-      const bool inRange = rocketLeft_ > l - tuning.RangeBefore && rocketLeft_ < l + tuning.RangeAfter;
-      if (inRange && (top < p.gap || top > p.gap + tuning.LowerAllowance)) return false;
-    }
-    return true;
-  }
-
-  bool Step(int k, Rocket r, bool press) {
-    if (press) r.boost = tuning.BoostLength;
-    if (!Clear(r.top, k) || r.top > tuning.Floor) return false;
-    if (r.boost > 0) {
-      r.top -= tuning.BoostRise;
-      r.boost -= 1;
-      r.fall = 0;
-    } else {
-      r.top += r.fall + tuning.FallBase;
-      r.fall += tuning.FallGrowth;
-    }
-    if (!Clear(r.top, k + 1)) return false;
-    if (k + 1 >= kHorizon) return true;
-    const std::uint64_t key = (std::uint64_t(k + 1) << 48) ^ (std::uint64_t(r.top + 100000) << 20) ^
-                              (std::uint64_t(r.boost) << 12) ^ std::uint64_t(r.fall);
-    if (dead_.count(key)) return false;
-    // Towards the middle of the next gap first; the other choice if that fails.
-    const bool preferPress = r.top > NextGap(k + 1) + tuning.LowerAllowance / 2;
-    if (Step(k + 1, r, preferPress) || Step(k + 1, r, !preferPress)) return true;
-    dead_.insert(key);
-    return false;
-  }
-
-  std::array<Pair, 3> pairs_;
-  std::int32_t rocketLeft_;
-  std::unordered_set<std::uint64_t> dead_;
 };
 
 }  // namespace
 
-bool AutopilotWantsSpace(const Scene& scene, const GameState& state, bool running) {
+class Autopilot::Search {
+ public:
+  Search() : dead_(kDeadSlots) {}
+
+  // Press or not before the tick now: the preferred move if some path after it
+  // stays clear to the horizon, else the other (the only hope, if any).
+  bool Decide(const Course& course, RocketMotion now) {
+    Follow(course);
+    const bool prefer = PrefersPress(0, now.Top);
+    return Survives(now, prefer) ? prefer : !prefer;
+  }
+
+ private:
+  // One tick of the path: a choice at a state, and whether the other choice there
+  // is known to lead nowhere.
+  struct Node {
+    RocketMotion r;
+    bool press;
+    bool otherDead;
+  };
+  // A state (just after a move) from which no choice stays clear to the horizon.
+  struct DeadState {
+    std::int64_t tick;
+    RocketMotion r;
+  };
+  static constexpr std::size_t kDeadSlots = std::size_t{1} << 14;  // a power of two
+  static constexpr std::size_t kPathSlots = 64;                    // more than the horizon
+  static_assert(kHorizon < static_cast<int>(kPathSlots));
+
+  // Moves the clock on with the course: one tick when the course moved as a tick
+  // moves it, none when it stands still, and past everything known otherwise.
+  void Follow(const Course& course) {
+    if (seen_ && course == course_) return;
+    if (seen_ && MovedOneTick(course)) {
+      ++now_;
+    } else {
+      now_ += kHorizon + 1;  // a course not seen before: nothing known applies
+    }
+    course_ = course;
+    seen_ = true;
+  }
+
+  // Whether `next` is this course one tick on: each pair moved, or left and came
+  // back where it cannot come level with the rocket within the horizon.
+  bool MovedOneTick(const Course& next) const {
+    if (next.rocketLeft != course_.rocketLeft ||
+        std::memcmp(&next.tuning, &course_.tuning, sizeof next.tuning) != 0) {
+      return false;
+    }
+    for (std::size_t i = 0; i < course_.pairs.size(); ++i) {
+      const Pair& was = course_.pairs[i];
+      const Pair& is = next.pairs[i];
+      if (is.left == LeftAt(was, 1) && is.gap == was.gap) continue;
+      if (LeftAt(was, 1) >= tuning.RecycleEdge) return false;
+      for (int k = 0; k <= kHorizon; ++k) {
+        if (LeftAt(is, k) >= tuning.RecycleEdge && InRange(next.rocketLeft, LeftAt(is, k))) return false;
+      }
+    }
+    return true;
+  }
+
+  bool Clear(std::int32_t top, int k) const {
+    for (const Pair& p : course_.pairs) {
+      const std::int64_t l = LeftAt(p, k);
+      if (l < tuning.RecycleEdge) continue;  // recycled long before it could matter
+      if (HitsPair(course_.rocketLeft, top, l, UpperTop(p.gap), p.gap)) return false;
+    }
+    return true;
+  }
+
+  // The gap top of the pair the rocket meets next at tick k; the middle of the
+  // gap tops when none is ahead.
+  std::int32_t NextGap(int k) const {
+    const Pair* best = nullptr;
+    for (const Pair& p : course_.pairs) {
+      const std::int64_t l = LeftAt(p, k);
+      if (l + tuning.RangeAfter > course_.rocketLeft && (!best || l < LeftAt(*best, k))) best = &p;
+    }
+    return best ? best->gap : tuning.GapMin + tuning.GapChoices / 2;
+  }
+
+  // Towards the middle of the next gap first.
+  bool PrefersPress(int k, std::int32_t top) const {
+    return top > NextGap(k) + tuning.LowerAllowance / 2;
+  }
+
+  // One tick from r at tick k: the press, then the tick's crash tests and move.
+  bool Advance(int k, RocketMotion& r, bool press) const {
+    if (press) r.BoostTicks = tuning.BoostLength;
+    if (!Clear(r.Top, k) || BelowFloor(r.Top)) return false;
+    r = StepRocket(r);
+    return Clear(r.Top, k + 1);
+  }
+
+  bool Survives(RocketMotion r, bool press) {
+    if (pathFrom_ <= now_ && now_ <= pathTo_ && At(0).r == r) {
+      const Node& n = At(0);
+      if (n.press != press && n.otherDead) return false;
+      if (n.press == press && Extend()) return true;
+    }
+    pathTo_ = -1;
+    if (!Step(0, r, press)) return false;
+    At(0) = {r, press, false};
+    pathFrom_ = now_;
+    pathTo_ = now_ + kHorizon;
+    return true;
+  }
+
+  // Carries the path found before on to the horizon, a tick at a time.
+  bool Extend() {
+    while (pathTo_ < now_ + kHorizon) {
+      const int k = static_cast<int>(pathTo_ - now_);
+      const RocketMotion r = At(k).r;
+      const bool prefer = PrefersPress(k, r.Top);
+      RocketMotion next = r;
+      if (Advance(k, next, prefer)) {
+        At(k) = {r, prefer, false};
+      } else if (next = r; Advance(k, next, !prefer)) {
+        At(k) = {r, !prefer, true};
+      } else {
+        return false;
+      }
+      At(k + 1).r = next;
+      ++pathTo_;
+    }
+    return true;
+  }
+
+  // Whether pressing (or not) at tick k leaves a path clear to the horizon. The
+  // path found is written down on the way back.
+  bool Step(int k, RocketMotion r, bool press) {
+    if (!Advance(k, r, press)) return false;
+    const int next = k + 1;
+    if (next >= kHorizon) {
+      At(next).r = r;
+      return true;
+    }
+    if (IsDead(next, r)) return false;
+    const bool prefer = PrefersPress(next, r.Top);
+    if (Step(next, r, prefer)) {
+      At(next) = {r, prefer, false};
+      return true;
+    }
+    if (Step(next, r, !prefer)) {
+      At(next) = {r, !prefer, true};
+      return true;
+    }
+    MarkDead(next, r);
+    return false;
+  }
+
+  Node& At(int k) { return path_[static_cast<std::size_t>(now_ + k) % kPathSlots]; }
+
+  DeadState& Slot(std::int64_t tick, const RocketMotion& r) {
+    std::uint64_t h = static_cast<std::uint64_t>(tick) * 0x9E3779B97F4A7C15ull;
+    h ^= (std::uint64_t{static_cast<std::uint32_t>(r.Top)} << 32 | static_cast<std::uint32_t>(r.FallSpeed)) *
+         0xC2B2AE3D27D4EB4Full;
+    h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.BoostTicks)) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    return dead_[h & (kDeadSlots - 1)];
+  }
+  bool IsDead(int k, const RocketMotion& r) {
+    const DeadState& d = Slot(now_ + k, r);
+    return d.tick == now_ + k && d.r == r;
+  }
+  // May push out another dead state: forgetting one only costs a search again.
+  void MarkDead(int k, const RocketMotion& r) { Slot(now_ + k, r) = {now_ + k, r}; }
+
+  Course course_{};
+  bool seen_ = false;
+  std::int64_t now_ = 0;  // the clock: the tick now, counted on the course
+  std::array<Node, kPathSlots> path_{};
+  std::int64_t pathFrom_ = 0, pathTo_ = -1;  // ticks the path covers; empty when To < now
+  std::vector<DeadState> dead_;
+};
+
+Autopilot::Autopilot() = default;
+Autopilot::~Autopilot() = default;
+
+bool Autopilot::WantsSpace(const Scene& scene, const GameState& state, bool running) {
   if (!running) return true;  // waiting or crashed: start the next round
   if (state.CrashMarker != 0) return false;  // a space now would restart the round
-  Search search({{{scene.Image2.Left, state.GapY1},
-                  {scene.Image4.Left, state.GapY2},
-                  {scene.Image7.Left, state.GapY3}}},
-                scene.Image1.Left);
-  const Rocket now{scene.Image1.Top, state.BoostTicks, state.FallSpeed};
-  const bool preferPress = now.top > search.NextGap(0) + tuning.LowerAllowance / 2;
-  if (search.Survives(now, preferPress)) return preferPress;
-  return !preferPress;  // the only hope, if any
+  const Course course{{{{scene.Image2.Left, state.GapY1},
+                        {scene.Image4.Left, state.GapY2},
+                        {scene.Image7.Left, state.GapY3}}},
+                      scene.Image1.Left,
+                      tuning};
+  if (!search_) search_ = std::make_unique<Search>();  // once, on the first decision that searches
+  return search_->Decide(course, {scene.Image1.Top, state.BoostTicks, state.FallSpeed});
 }
 
 }  // namespace corvane

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "game/game.h"
+#include "game/hidden_message.h"
+#include "game/physics.h"
 #include "game/tuning.h"
-#include "message/hidden_message.h"
 
 namespace corvane {
 
@@ -59,27 +60,22 @@ void Game::PassAndScore() {
 }
 
 bool Game::HitsObstacle() const {
-  const std::int32_t left = scene.Image1.Left;
-  const std::int64_t top = scene.Image1.Top;
+  const Sprite& rocket = scene.Image1;
   const std::array<std::pair<const Sprite*, std::int32_t>, 3> pairs{{
       {&scene.Image2, state.GapY1}, {&scene.Image4, state.GapY2}, {&scene.Image7, state.GapY3}}};
   for (const auto& [upper, gap] : pairs) {
-    const std::int64_t l = upper->Left;
-    const bool inRange = left > l - tuning.RangeBefore && left < l + tuning.RangeAfter;
-    const bool upperHit = top < std::int64_t{upper->Top} + tuning.UpperDepth;
-    const bool lowerHit = top > std::int64_t{gap} + tuning.LowerAllowance;
-    if (inRange && (upperHit || lowerHit)) return true;
+    if (HitsPair(rocket.Left, rocket.Top, upper->Left, upper->Top, gap)) return true;
   }
   return false;
 }
 
 void Game::PlaceAndMovePairs() {
-  scene.Image2.Top = Add32(state.GapY1, tuning.UpperOffset);
-  scene.Image3.Top = Add32(state.GapY1, tuning.LowerOffset);
-  scene.Image4.Top = Add32(state.GapY2, tuning.UpperOffset);
-  scene.Image5.Top = Add32(state.GapY2, tuning.LowerOffset);
-  scene.Image7.Top = Add32(state.GapY3, tuning.UpperOffset);
-  scene.Image6.Top = Add32(state.GapY3, tuning.LowerOffset);
+  scene.Image2.Top = UpperTop(state.GapY1);
+  scene.Image3.Top = LowerTop(state.GapY1);
+  scene.Image4.Top = UpperTop(state.GapY2);
+  scene.Image5.Top = LowerTop(state.GapY2);
+  scene.Image7.Top = UpperTop(state.GapY3);
+  scene.Image6.Top = LowerTop(state.GapY3);
   for (Sprite* s : {&scene.Image2, &scene.Image3, &scene.Image4, &scene.Image5, &scene.Image6,
                     &scene.Image7}) {
     s->Left = Sub32(s->Left, tuning.ObstacleSpeed);

@@ -1,7 +1,7 @@
 // Round control and the keyboard: the waiting state, boosts, starting rounds.
 #include "game/game.h"
+#include "game/hidden_message.h"
 #include "game/tuning.h"
-#include "message/hidden_message.h"
 
 namespace corvane {
 

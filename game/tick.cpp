@@ -1,7 +1,8 @@
 // The 33 ms tick: fifteen steps in a fixed order.
 #include "game/game.h"
+#include "game/hidden_message.h"
+#include "game/physics.h"
 #include "game/tuning.h"
-#include "message/hidden_message.h"
 
 namespace corvane {
 
@@ -18,7 +19,7 @@ void Game::Timer1Timer() {
   }
   scene.Label1.SetCaption(Decimal(state.Score));
   if (HitsObstacle()) state.CrashMarker = tuning.CrashBeforeMove;
-  if (scene.Image1.Top > tuning.Floor) state.CrashMarker = tuning.CrashBeforeMove;
+  if (BelowFloor(scene.Image1.Top)) state.CrashMarker = tuning.CrashBeforeMove;
   if (state.CrashMarker >= tuning.CrashBeforeMove) CrashRound();
   MoveRocket();
   PlaceAndMovePairs();
@@ -45,16 +46,13 @@ void Game::ScrollStars() {
 
 void Game::MoveRocket() {
   Sprite& rocket = scene.Image1;
-  if (state.BoostTicks > 0) {
-    rocket.Top = Sub32(rocket.Top, tuning.BoostRise);
-    state.BoostTicks -= 1;
-    state.FallSpeed = 0;
-    return;
-  }
-  rocket.AssignPicture(scene.Image9);
-  rocket.Top = Add32(rocket.Top, Add32(state.FallSpeed, tuning.FallBase));
-  state.FallSpeed = Add32(state.FallSpeed, tuning.FallGrowth);
-  if (state.FallSpeed > tuning.DiveThreshold) rocket.AssignPicture(scene.Image10);
+  const bool boosting = state.BoostTicks > 0;
+  const RocketMotion m = StepRocket({rocket.Top, state.BoostTicks, state.FallSpeed});
+  rocket.Top = m.Top;
+  state.BoostTicks = m.BoostTicks;
+  state.FallSpeed = m.FallSpeed;
+  if (boosting) return;  // a boost keeps the boost picture
+  rocket.AssignPicture(state.FallSpeed > tuning.DiveThreshold ? scene.Image10 : scene.Image9);
 }
 
 void Game::CrashRound() {
@@ -70,7 +68,7 @@ void Game::CrashRound() {
 bool Game::TamperGuardFires() const {
   const std::int32_t m = state.CrashMarker;
   const bool markerKnown = m == 0 || m == tuning.CrashBeforeMove || m == tuning.CrashAfterMove;
-  return !markerKnown || scene.Image1.Left != 40;
+  return !markerKnown || scene.Image1.Left != kRocketColumn;
 }
 
 }  // namespace corvane

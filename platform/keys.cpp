@@ -10,7 +10,8 @@ namespace corvane {
 namespace {
 
 // SDL key -> virtual key code, for the keys that are not letters, digits or F-keys.
-constexpr std::array<std::pair<SDL_Keycode, std::uint16_t>, 43> kKeyTable{{
+// Sized by its rows, so a row cannot go missing as zeros.
+constexpr auto kKeyTable = std::to_array<std::pair<SDL_Keycode, std::uint16_t>>({
     {SDLK_BACKSPACE, 8},   {SDLK_TAB, 9},          {SDLK_RETURN, 13},     {SDLK_KP_ENTER, 13},
     {SDLK_LSHIFT, 16},     {SDLK_RSHIFT, 16},      {SDLK_LCTRL, 17},      {SDLK_RCTRL, 17},
     {SDLK_LALT, 18},       {SDLK_RALT, 18},        {SDLK_PAUSE, 19},      {SDLK_CAPSLOCK, 20},
@@ -22,7 +23,17 @@ constexpr std::array<std::pair<SDL_Keycode, std::uint16_t>, 43> kKeyTable{{
     {SDLK_EQUALS, 187},    {SDLK_COMMA, 188},      {SDLK_MINUS, 189},     {SDLK_PERIOD, 190},
     {SDLK_SLASH, 191},     {SDLK_BACKQUOTE, 192},  {SDLK_LEFTBRACKET, 219}, {SDLK_BACKSLASH, 220},
     {SDLK_RIGHTBRACKET, 221}, {SDLK_QUOTE, 222},   {SDLK_LGUI, 91},
-}};
+});
+
+// Each SDL key once: a second row for a key would never be reached.
+static_assert([] {
+  for (std::size_t i = 0; i < kKeyTable.size(); ++i) {
+    for (std::size_t j = i + 1; j < kKeyTable.size(); ++j) {
+      if (kKeyTable[i].first == kKeyTable[j].first) return false;
+    }
+  }
+  return true;
+}());
 
 }  // namespace
 

@@ -37,7 +37,7 @@ const std::array<SceneRow, 22> kSceneTable{{
     {"Image8", &S::Image8, kNoLabel, 120, 176, 49, 49, false, false, Picture::Boost, {}, kNoFont},
     {"Image9", &S::Image9, kNoLabel, 272, 168, 49, 49, false, false, Picture::Glide, {}, kNoFont},
     {"Image10", &S::Image10, kNoLabel, 448, 80, 65, 65, false, false, Picture::Dive, {}, kNoFont},
-    {"Image1", &S::Image1, kNoLabel, 40, 248, 49, 49, true, true, Picture::Glide, {}, kNoFont},
+    {"Image1", &S::Image1, kNoLabel, kRocketColumn, 248, 49, 49, true, true, Picture::Glide, {}, kNoFont},
     {"Image12", &S::Image12, kNoLabel, 240, 88, 73, 73, false, true, Picture::Explosion, {}, kNoFont},
     {"Image11", &S::Image11, kNoLabel, 0, 0, 600, 600, true, false, Picture::Start, {}, kNoFont},
     {"Label2", kNoSprite, &S::Label2, 184, 504, 262, 24, false, false, Picture::None, kStartText, kMessageFont},

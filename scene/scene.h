@@ -8,6 +8,11 @@
 
 namespace corvane {
 
+// The width of the window's client area, which the scene fills.
+inline constexpr std::int32_t kSceneWidth = 600;
+// Image1.Left for good: the rocket never moves sideways.
+inline constexpr std::int32_t kRocketColumn = 40;
+
 struct Scene {
   Sprite Image1;   // the rocket
   Sprite Image2;   // pair 1, upper obstacle

@@ -88,7 +88,7 @@ void Simulator::Tick(std::uint64_t periods) {
 
 void Simulator::Auto(std::uint64_t periods) {
   for (std::uint64_t i = 0; i < periods && open_; ++i) {
-    if (AutopilotWantsSpace(scene_, game_.state, timer_)) Key(32);
+    autopilot_.BeforeTick(scene_, game_.state, timer_, [this](std::uint16_t key) { Key(key); });
     if (timer_ && open_) {
       game_.Timer1Timer();
       Emit("tick");

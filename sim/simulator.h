@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/autopilot.h"
 #include "game/game.h"
 
 namespace corvane {
@@ -59,6 +60,7 @@ class Simulator : private FormHost {
   std::unique_ptr<GapSource> gaps_;
   Scene scene_;
   Game game_;
+  Autopilot autopilot_;  // plays `auto` periods
   std::ostream& out_;
   bool trace_;
   bool timer_ = false;

@@ -1,4 +1,4 @@
-#include "message/hidden_message.h"
+#include "game/hidden_message.h"
 
 #include "game/tuning.h"
 #include "message/scramble.h"
