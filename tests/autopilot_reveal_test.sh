@@ -22,11 +22,8 @@ shown() {
 }
 
 start=$SECONDS
-sleep 30
-until shown; do
-  [ $((SECONDS - start)) -lt 120 ] || fail "no message after $((SECONDS - start)) s"
-  sleep 2
-done
+# A screenshot a second is plenty, and leaves the game its CPU.
+POLL_EVERY=1 poll_until 150 shown || fail "no message after $((SECONDS - start)) s"
 echo "message shown after about $((SECONDS - start)) s"
 kill -TERM "$pid"
 wait "$pid" || fail "the game exited with status $?"

@@ -13,7 +13,14 @@ pid=$!
 
 win=$(wait_game_window)
 [ -n "$win" ] || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
-sleep 0.5
+start_bmp="$(dirname "$0")/../assets/start.bmp"
+pixels_differ() {  # how many pixels of two pictures differ
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+shows_start() {
+  import -silent -window "$win" start.png 2>/dev/null && [ "$(pixels_differ start.png "$start_bmp")" = 0 ]
+}
+poll_until 10 shows_start || fail "the first frame is not the start screen ($(pixels_differ start.png "$start_bmp") pixels differ)"
 
 geom=$(xwininfo -id "$win")
 width=$(awk '/Width:/ {print $2}' <<<"$geom")
@@ -28,19 +35,15 @@ grep -q 'minimum size: 600 by 600' <<<"$hints" && grep -q 'maximum size: 600 by 
   || fail "the window can be resized: $hints"
 grep -q 'Icon (32 x 32)' <<<"$hints" || fail "no 32 x 32 icon"
 
-import -silent -window "$win" start.png
-diff=$(compare -metric AE start.png "$(dirname "$0")/../assets/start.bmp" null: 2>&1 || true)
-[ "$diff" = 0 ] || fail "the first frame is not the start screen ($diff pixels differ)"
-
 xdotool key --window "$win" space
-sleep 0.6
-import -silent -window "$win" round.png
-diff=$(compare -metric AE round.png start.png null: 2>&1 || true)
-[ "$diff" != 0 ] || fail "space did not start a round"
+left_start() {
+  import -silent -window "$win" round.png 2>/dev/null && [ "$(pixels_differ round.png start.png)" != 0 ]
+}
+poll_until 5 left_start || fail "space did not start a round"
 
 kill -TERM "$pid"
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the game did not close on SIGTERM"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+poll_until 5 ended || fail "the game did not close on SIGTERM"
 wait "$pid" || fail "the game exited with status $?"
 pid=""
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
@@ -48,11 +51,10 @@ pid=""
 # track file left behind.
 SDL_AUDIODRIVER=dummy "$game" >lost.out 2>&1 &
 pid=$!
-for _ in $(seq 100); do [ -f Intro.mp3 ] && break; sleep 0.1; done
-sleep 0.5
+poll_until 10 test -f Intro.mp3 || fail "Intro.mp3 was not written: $(cat lost.out)"
+[ -n "$(wait_game_window)" ] || fail "no window for the display test: $(cat lost.out)"
 kill "$xvfb"
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the game kept running after its display went away"
+poll_until 5 ended || fail "the game kept running after its display went away"
 pid=""
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 was left behind when the display went away"
 echo "window test passed"

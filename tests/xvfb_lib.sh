@@ -1,15 +1,15 @@
 # Sourced by the scripts that drive the real window: a private X server and the
 # game's window on it.
 
-# poll_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
-# fails (status 1) when SECONDS pass first. Window tests wait for a state with
+# poll_until SECONDS COMMAND...: runs COMMAND every 0.1 s (POLL_EVERY seconds
+# when set) until it succeeds; fails (status 1) when SECONDS pass first. Window tests wait for a state with
 # this instead of sleeping a fixed time.
 poll_until() {
   local limit=$1 start=$SECONDS
   shift
   until "$@"; do
     [ $((SECONDS - start)) -lt "$limit" ] || return 1
-    sleep 0.1
+    sleep "${POLL_EVERY:-0.1}"
   done
 }
 
