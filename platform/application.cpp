@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/error_box.h"
 #include "platform/form.h"
 #include "platform/sdl_error.h"
+#include "platform/signals.h"
 
 namespace corvane {
 
@@ -46,13 +48,32 @@ void TApplication::ShowException(const std::exception& e) { ShowError(e.what());
 void TApplication::ShowError(const std::string& message) {
   std::cerr << Title << ": " << message << std::endl;
   SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner);
+  // SDL's box first. It cannot show on an X server without core fonts, nor on
+  // Wayland without zenity; then ours, drawn with our own fonts.
+  int shown = -1;
+  if (!WaitForBox([&] {
+        shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner);
+      })) {
+    return;  // the program is closing
+  }
+  if (shown == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  const std::string why = SDL_GetError();
+  try {
+    WaitForBox([&] { ShowErrorBox(Title, message, owner); });
+  } catch (const std::exception& e) {
+    std::cerr << Title << ": no error box could be shown: " << why << "; " << e.what() << std::endl;
+  }
 }
 
 void TApplication::Run(TForm& form) {
   MainForm = &form;
   form.Show();
   while (!form.Closed()) {
+    // A close signal's quit event may have come before SDL's queue ran.
+    if (CloseRequested()) {
+      form.Close();
+      break;
+    }
     // Sleep until the next message or the earliest due timer.
     const auto now = Timer::Clock::now();
     int timeout = -1;
