@@ -180,7 +180,9 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
         }
         break;
       case SDL_KEYDOWN:
-        if (e.key.windowID != id) break;
+        // A key already held when the box opened (Space, while playing) repeats:
+        // only a fresh press dismisses it.
+        if (e.key.windowID != id || e.key.repeat) break;
         switch (e.key.keysym.sym) {
           case SDLK_RETURN:
           case SDLK_KP_ENTER:

@@ -47,6 +47,21 @@ differs() {
   [ "$(compare -metric AE "$work/$case-round.png" "$work/$case-start.png" null: 2>&1 || true)" != 0 ]
 }
 
+# Our box sits centred over the game window and carries the red error mark.
+geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+  /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'; }
+looks_like_ours() {
+  local bx by bw bh gx gy gw gh red
+  read -r bx by bw bh < <(geometry "$1")
+  read -r gx gy gw gh < <(geometry "$(game_window_id)")
+  [ $(((2 * bx + bw) - (2 * gx + gw))) -le 1 ] && [ $(((2 * bx + bw) - (2 * gx + gw))) -ge -1 ] &&
+    [ $(((2 * by + bh) - (2 * gy + gh))) -le 1 ] && [ $(((2 * by + bh) - (2 * gy + gh))) -ge -1 ] ||
+    fail "the box ($bw x $bh at $bx,$by) is not centred over the game window ($gw x $gh at $gx,$gy)"
+  red=$(convert "$work/$case-box.png" -crop 80x80+0+0 +repage -fx 'r > 0.8 && g < 0.3 && b < 0.3' \
+    -format '%[fx:round(mean * w * h)]' info:)
+  [ "$red" -ge 400 ] || fail "no red error mark in the box's top-left corner ($red red pixels)"
+}
+
 # Dismisses the box the way the case names: a key, a click on OK, or its close button.
 dismiss() {
   local how=$1 box=$2
@@ -86,6 +101,7 @@ run_case() {
     poll_until 10 box_reads "$box" "$words" ||
       fail "the box does not read \"$words\"; it reads: $text"
     echo "$case: $kind box reads: $text"
+    [ "$kind" = ours ] && looks_like_ours "$box"
     dismiss "$how" "$box"
     poll_until 5 no_error_box || fail "the error box did not close on $how"
   fi
