@@ -36,7 +36,7 @@ int childPids[2] = {-1, -1};
 void DrainChildPids(bool end) {
   pid_t pid = 0;
   while (read(childPids[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid)) {
-    if (end) kill(pid, SIGTERM);
+    if (end) kill(pid, SIGKILL);  // certain even where the game was started with SIGTERM ignored
   }
 }
 
