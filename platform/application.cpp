@@ -16,6 +16,11 @@ namespace corvane {
 
 TApplication Application;
 
+namespace {
+// Drivers that draw nowhere: a window there cannot be seen, nor a box dismissed.
+bool Headless(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+}  // namespace
+
 void TApplication::Initialize() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
   initialized_ = true;
@@ -23,8 +28,7 @@ void TApplication::Initialize() {
   // the game would then run, and play its music, with no window to be seen.
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool headless = driver == "offscreen" || driver == "dummy" || driver == "evdev";
-  if (headless && (asked == nullptr || SDL_strcasecmp(asked, driver.data()) != 0)) {
+  if (Headless(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver.data()) != 0)) {
     Finalize();
     throw std::runtime_error("cannot open a window: no display could be reached (is DISPLAY set?)");
   }
@@ -56,7 +60,7 @@ void TApplication::ShowError(const std::string& message) {
       })) {
     return;  // the program is closing
   }
-  if (shown == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  if (shown == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
   const std::string why = SDL_GetError();
   try {
     WaitForBox([&] { ShowErrorBox(Title, message, owner); });
