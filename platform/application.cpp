@@ -8,12 +8,19 @@
 #include <string_view>
 
 #include "platform/drivers.h"
+#include "platform/error_box.h"
 #include "platform/form.h"
 #include "platform/sdl_error.h"
+#include "platform/signals.h"
 
 namespace corvane {
 
 TApplication Application;
+
+namespace {
+// Drivers that draw nowhere: a window there cannot be seen, nor a box dismissed.
+bool Headless(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+}  // namespace
 
 void TApplication::Initialize() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
@@ -22,8 +29,7 @@ void TApplication::Initialize() {
   // the game would then run, and play its music, with no window to be seen.
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool headless = driver == "offscreen" || driver == "dummy" || driver == "evdev";
-  if (headless && (asked == nullptr || SDL_strcasecmp(asked, driver.data()) != 0)) {
+  if (Headless(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver.data()) != 0)) {
     Finalize();
     throw std::runtime_error("cannot open a window: no display could be reached (is DISPLAY set?)");
   }
@@ -48,13 +54,32 @@ void TApplication::ShowException(const std::exception& e) { ShowError(e.what());
 void TApplication::ShowError(const std::string& message) {
   std::cerr << Title << ": " << message << std::endl;
   SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner);
+  // SDL's box first. It cannot show on an X server without core fonts, nor on
+  // Wayland without zenity; then ours, drawn with our own fonts.
+  int shown = -1;
+  if (!WaitForBox([&] {
+        shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner);
+      })) {
+    return;  // the program is closing
+  }
+  if (shown == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
+  const std::string why = SDL_GetError();
+  try {
+    WaitForBox([&] { ShowErrorBox(Title, message, owner); });
+  } catch (const std::exception& e) {
+    std::cerr << Title << ": no error box could be shown: " << why << "; " << e.what() << std::endl;
+  }
 }
 
 void TApplication::Run(TForm& form) {
   MainForm = &form;
   form.Show();
   while (!form.Closed()) {
+    // A close signal's quit event may have come before SDL's queue ran.
+    if (CloseRequested()) {
+      form.Close();
+      break;
+    }
     // Sleep until the next message or the earliest due timer.
     const auto now = Timer::Clock::now();
     int timeout = -1;

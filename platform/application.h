@@ -28,9 +28,13 @@ class TApplication {
   // the rest of that handler is skipped.
   void Guard(const std::function<void()>& handler);
   void ShowException(const std::exception& e);
+  // Writes the message to standard error and shows it in the error box: SDL's
+  // where the desktop can show it, else ours. Returns once the box is
+  // dismissed, or at once when a close signal has come.
   void ShowError(const std::string& message);
 
-  // The window the error box belongs to, if any.
+  // The window the error box belongs to, if any: the first form, from its
+  // creation on.
   TForm* MainForm = nullptr;
 
  private:

@@ -32,6 +32,7 @@ void Timer::Expired(Clock::time_point now) {
 TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
 
 TForm::~TForm() {
+  if (Application.MainForm == this) Application.MainForm = nullptr;
   if (window_) SDL_DestroyWindow(window_);
 }
 
@@ -41,6 +42,8 @@ void TForm::Create(const char* iconResource) {
   window_ = SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top,
                              settings_.ClientWidth, settings_.ClientHeight, SDL_WINDOW_HIDDEN);
   if (!window_) ThrowSdlError("cannot create the window");
+  // The first window is the main one: error boxes from its creation belong to it.
+  if (!Application.MainForm) Application.MainForm = this;
   const auto bytes = Resource(iconResource);
   if (SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
     SDL_SetWindowIcon(window_, icon);

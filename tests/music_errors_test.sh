@@ -1,38 +1,28 @@
 #!/usr/bin/env bash
 # The real window under Xvfb when the music cannot start: whatever is in the way
-# of "Intro.mp3", no audio device, a read-only folder. Each time the error box
-# names the reason, the game still comes up and plays, SIGTERM closes it with
-# status 0, and the user's files are exactly as they were. Also: our own
-# leftover track is taken over quietly and removed at close.
+# of "Intro.mp3", no audio device, a read-only folder. Each time an error box
+# shows the reason readably, the box goes when dismissed, the game comes up and
+# plays, SIGTERM closes it with status 0, and the user's files are exactly as
+# they were. Also: our own leftover track is taken over quietly and removed at
+# close. FONTS is "core" (SDL's own box shows) or "none" (no core fonts, as on a
+# fresh machine: our box shows, and each case dismisses it another way).
 set -euo pipefail
 game=$1
 work=$2
+fonts=$3
+close_window=$4  # asks a window to close, as its close button does
 here=$(cd "$(dirname "$0")" && pwd)
 chattr -i "$work/read_only_folder" 2>/dev/null || true  # left so by a run that was killed
-rm -rf "$work" && mkdir -p "$work" && cd "$work"
-
-fail() { echo "FAIL: ${case:-}: $*" >&2; exit 1; }
-
+. "$here/xvfb_lib.sh"
 frozen=""   # a folder made read-only, to be made writable again whatever happens
 mounted=""
-cleanup() {
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null || true
+on_exit() {
   [ -n "$frozen" ] && chattr -i "$frozen" 2>/dev/null || true
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
 }
-. "$here/xvfb_lib.sh"
-start_xvfb
-trap cleanup EXIT
-
-# Top-level windows titled Corvane, as "id WxH". The error box's title is a
-# UTF-8 property that xdotool's name search misses; xwininfo lists it.
-corvane_windows() {
-  xwininfo -root -children 2>/dev/null |
-    awk '$2 == "\"Corvane\":" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, g, "+"); print $1, g[1] } }'
-}
-game_window() { corvane_windows | awk '$2 == "600x600" { print $1; exit }'; }
-error_box() { corvane_windows | awk '$2 != "600x600" { print $1; exit }'; }
+begin_window_test "$work" "$fonts"
+fail() { echo "FAIL: $fonts fonts: ${case:-}: $*" >&2; exit 1; }
+if [ "$fonts" = core ]; then kind="SDL's"; else kind=ours; fi
 
 # Everything in a folder, links with their targets, files with their contents.
 snapshot() {
@@ -40,13 +30,60 @@ snapshot() {
      find . -type f -exec md5sum {} + | sort -k2)
 }
 
-# run_case NAME EXPECTED-ERROR(empty: none) [VAR=VALUE ...]
+# Whether the box reads WORDS: OCR confuses a letter now and then ("af" for
+# "of" in SDL's small core font), so three words in four must come through.
+box_reads() {
+  text=$(read_box "$1" "$work/$case-box.png")
+  local seen want found=0 w
+  seen=" $(tr -c '[:alnum:]' ' ' <<<"$text") "
+  read -ra want <<<"$(tr -c '[:alnum:]' ' ' <<<"$2")"
+  for w in "${want[@]}"; do [[ "$seen" == *" $w "* ]] && found=$((found + 1)); done
+  [ $((found * 4)) -ge $((${#want[@]} * 3)) ]
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+differs() {
+  import -silent -window "$win" "$work/$case-round.png"
+  [ "$(compare -metric AE "$work/$case-round.png" "$work/$case-start.png" null: 2>&1 || true)" != 0 ]
+}
+
+# Our box sits centred over the game window and carries the red error mark.
+geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+  /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'; }
+looks_like_ours() {
+  local bx by bw bh gx gy gw gh red
+  read -r bx by bw bh < <(geometry "$1")
+  read -r gx gy gw gh < <(geometry "$(game_window_id)")
+  [ $(((2 * bx + bw) - (2 * gx + gw))) -le 1 ] && [ $(((2 * bx + bw) - (2 * gx + gw))) -ge -1 ] &&
+    [ $(((2 * by + bh) - (2 * gy + gh))) -le 1 ] && [ $(((2 * by + bh) - (2 * gy + gh))) -ge -1 ] ||
+    fail "the box ($bw x $bh at $bx,$by) is not centred over the game window ($gw x $gh at $gx,$gy)"
+  red=$(convert "$work/$case-box.png" -crop 80x80+0+0 +repage -fx 'r > 0.8 && g < 0.3 && b < 0.3' \
+    -format '%[fx:round(mean * w * h)]' info:)
+  [ "$red" -ge 400 ] || fail "no red error mark in the box's top-left corner ($red red pixels)"
+}
+
+# Dismisses the box the way the case names: a key, a click on OK, or its close button.
+dismiss() {
+  local how=$1 box=$2
+  [ "$kind" = ours ] || how=Return  # SDL's own box knows Return, Escape and its button
+  case "$how" in
+    click)
+      local w h
+      read -r w h < <(xwininfo -id "$box" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+      xdotool mousemove --window "$box" $((w - 54)) $((h - 24)) click 1 ;;  # OK, bottom right
+    close) "$close_window" "$box" ;;
+    # The key's release may find the box gone already, which xdotool reports.
+    *) xdotool key --window "$box" "$how" 2>/dev/null || true ;;
+  esac
+}
+
+# run_case NAME EXPECTED-ERROR(empty: none) WORDS-ON-SCREEN DISMISS [VAR=VALUE ...]
 # The case's folder $dir has been prepared; the game runs in it.
 run_case() {
   case=$1
-  local expect=$2
-  shift 2
-  local before started box win diff status
+  local expect=$2 words=$3 how=$4
+  shift 4
+  local before started box text status
   before=$(snapshot "$dir")
   started=$(date +%s%N)
   (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$case.raw" "$@" \
@@ -54,28 +91,25 @@ run_case() {
   pid=$!
 
   if [ -n "$expect" ]; then
-    box=""
-    for _ in $(seq 100); do box=$(error_box); [ -n "$box" ] && break; sleep 0.1; done
-    [ -n "$box" ] || fail "no error box appeared"
+    poll_until 10 error_box_shown || fail "no error box appeared: $(cat "$work/$case.out")"
+    box=$(error_box)
     grep -q "^Corvane: .*$expect" "$work/$case.out" ||
       fail "the error did not say \"$expect\": $(cat "$work/$case.out")"
-    echo "$case: $(grep '^Corvane: ' "$work/$case.out")"
-    xdotool key --window "$box" Return 2>/dev/null
-    for _ in $(seq 50); do [ -z "$(error_box)" ] && break; sleep 0.1; done
-    [ -z "$(error_box)" ] || fail "the error box did not close on Return"
+    [ "$(box_kind "$box")" = "$kind" ] || fail "$(box_kind "$box") box, not $kind"
+    poll_until 5 viewable "$box" || fail "the error box is not on the screen"
+    # The box may still be drawing its first frame: read until the words show.
+    poll_until 10 box_reads "$box" "$words" ||
+      fail "the box does not read \"$words\"; it reads: $text"
+    echo "$case: $kind box reads: $text"
+    [ "$kind" = ours ] && looks_like_ours "$box"
+    dismiss "$how" "$box"
+    poll_until 5 no_error_box || fail "the error box did not close on $how"
   fi
 
-  win=""
-  for _ in $(seq 100); do
-    win=$(game_window)
-    [ -n "$win" ] && xwininfo -id "$win" | grep -q IsViewable && break
-    win=""
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "the 600x600 game window did not come up"
-  sleep 0.5
+  win=$(wait_game_window)
+  [ -n "$win" ] && poll_until 10 viewable "$win" || fail "the 600x600 game window did not come up"
   if [ -z "$expect" ]; then
-    [ -z "$(error_box)" ] || fail "an error box appeared: $(cat "$work/$case.out")"
+    no_error_box || fail "an error box appeared: $(cat "$work/$case.out")"
     ! grep -q '^Corvane: ' "$work/$case.out" || fail "an error was reported: $(cat "$work/$case.out")"
     cmp -s "$dir/Intro.mp3" "$here/../assets/Intro.mp3" || fail "Intro.mp3 is not the track while open"
     [ "$(stat -c %i "$dir/Intro.mp3")" != "$leftover" ] || fail "the leftover Intro.mp3 was not replaced"
@@ -83,16 +117,12 @@ run_case() {
 
   import -silent -window "$win" "$work/$case-start.png"
   xdotool key --window "$win" space 2>/dev/null
-  sleep 0.6
-  import -silent -window "$win" "$work/$case-round.png"
-  diff=$(compare -metric AE "$work/$case-round.png" "$work/$case-start.png" null: 2>&1 || true)
-  [ "$diff" != 0 ] || fail "space did not start a round"
+  poll_until 5 differs || fail "space did not start a round"
 
   local closing=$(date +%s%N)
   kill -TERM "$pid"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  poll_until 10 gone "$pid" || fail "the game did not close on SIGTERM"
   echo "$case: closed in $((($(date +%s%N) - closing) / 1000000)) ms"
-  kill -0 "$pid" 2>/dev/null && fail "the game did not close on SIGTERM"
   status=0
   wait "$pid" || status=$?
   pid=""
@@ -115,25 +145,26 @@ fresh() { dir=$work/$1; mkdir -p "$dir"; }
 
 fresh foreign_file
 echo "my own song" >"$dir/Intro.mp3"
-run_case foreign_file "a different file of that name is in the way"
+run_case foreign_file "a different file of that name is in the way" \
+  "a different file of that name is in the way" Return
 
 fresh link_to_user_file
 echo "precious" >"$dir/song.mp3"
 ln -s song.mp3 "$dir/Intro.mp3"
-run_case link_to_user_file "a symbolic link of that name is in the way"
+run_case link_to_user_file "a symbolic link of that name is in the way" "symbolic link" space
 
 fresh dangling_link
 ln -s missing/Intro.mp3 "$dir/Intro.mp3"
-run_case dangling_link "a symbolic link of that name is in the way"
+run_case dangling_link "a symbolic link of that name is in the way" "symbolic link" Escape
 
 fresh no_audio_device
 echo "a user's notes" >"$dir/notes.txt"
-run_case no_audio_device "cannot start audio" SDL_AUDIODRIVER=nonexistent
+run_case no_audio_device "cannot start audio" "cannot start audio" click SDL_AUDIODRIVER=nonexistent
 
 fresh identical_leftover
 cp "$here/../assets/Intro.mp3" "$dir/Intro.mp3"
 leftover=$(stat -c %i "$dir/Intro.mp3")
-run_case identical_leftover ""
+run_case identical_leftover "" "" ""
 
 # root writes into a folder whatever its mode: make it immutable, or mount it read-only.
 fresh read_only_folder
@@ -148,9 +179,9 @@ if touch "$dir/probe" 2>/dev/null; then
   rm -f "$dir/probe"
   echo "read_only_folder: skipped, this machine cannot make a folder read-only for root"
 else
-  run_case read_only_folder "cannot create $dir/Intro.mp3: "
+  run_case read_only_folder "cannot create $dir/Intro.mp3: " "cannot create" close
 fi
 if [ -n "$frozen" ]; then chattr -i "$frozen"; frozen=""; fi
 if [ -n "$mounted" ]; then umount "$mounted"; mounted=""; fi
 
-echo "music errors test passed"
+echo "music errors test passed ($fonts fonts, $kind box)"

@@ -2,8 +2,8 @@
 # game's window on it.
 
 # poll_until SECONDS COMMAND...: runs COMMAND every 0.1 s (POLL_EVERY seconds
-# when set) until it succeeds; fails (status 1) when SECONDS pass first. Window tests wait for a state with
-# this instead of sleeping a fixed time.
+# when set) until it succeeds; fails (status 1) when SECONDS pass first. Window
+# tests wait for a state with this instead of sleeping a fixed time.
 poll_until() {
   local limit=$1 start=$SECONDS
   shift
@@ -14,13 +14,28 @@ poll_until() {
 }
 
 # Starts Xvfb on a display it picks itself (no race with other servers); sets
-# DISPLAY and xvfb (the server's pid). -noreset: by default the server resets
+# DISPLAY and xvfb (the server's pid). The screen is wide enough for SDL's own
+# box, which does not wrap a long message. -noreset: by default the server resets
 # when its last client leaves, and a client connecting during that reset is
 # refused, so the game would miss the display our own readiness probe just used.
+# FONTS picks the server's core fonts, which SDL's own message box needs:
+#   none  only the built-in cursor font, as on a fresh machine without xfonts-base;
+#   core  DejaVu Sans as a scalable core font (made in ./core-fonts), as on a desktop;
+#   empty the server's default font path, whatever this machine has installed.
 start_xvfb() {
-  local fdfile
+  local fdfile fonts=()
+  case "${1:-}" in
+    none) fonts=(-fp built-ins) ;;
+    core)
+      mkdir -p core-fonts
+      ln -sf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf core-fonts/
+      printf '%s\n' 2 \
+        'DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso10646-1' \
+        'DejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1' >core-fonts/fonts.dir
+      fonts=(-fp "$PWD/core-fonts,built-ins") ;;
+  esac
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 2560x1440x24 -nolisten tcp "${fonts[@]}" 3>"$fdfile" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
   [ -s "$fdfile" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
@@ -29,11 +44,41 @@ start_xvfb() {
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
-# Prints the id of the window titled "Corvane", waiting up to 10 s; empty if none.
+# Top-level windows titled Corvane, one "id WxH" a line. The title of SDL's own
+# message box is a UTF-8 property that xdotool's name search misses; xwininfo
+# lists it.
+corvane_windows() {
+  xwininfo -root -children 2>/dev/null |
+    awk '$2 == "\"Corvane\":" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, g, "+"); print $1, g[1] } }'
+}
+
+# The game window is the 600x600 one; an error box is any other.
+game_window_id() { corvane_windows | awk '$2 == "600x600" { print $1; exit }'; }
+error_box() { corvane_windows | awk '$2 != "600x600" { print $1; exit }'; }
+error_box_shown() { [ -n "$(error_box)" ]; }
+no_error_box() { [ -z "$(error_box)" ]; }
+
+# Whose error box a window is: "ours" (a window of the game, with its class) or
+# "SDL's" (SDL's own box, drawn by a child process with no class).
+box_kind() {
+  if xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"corvane"'; then echo ours; else echo "SDL's"; fi
+}
+
+# Prints the text an error box shows, as OCR reads it from a screenshot, on one line.
+read_box() {
+  import -silent -window "$1" "$2" 2>/dev/null || return 1
+  # Black on white, four times the size: what OCR reads best.
+  local negate=()
+  [ "$(convert "$2" -colorspace gray -format '%[fx:mean < 0.5]' info:)" = 1 ] && negate=(-negate)
+  convert "$2" -colorspace gray "${negate[@]}" -resize 400% -threshold 60% "$2.big.png"
+  OMP_THREAD_LIMIT=1 tesseract "$2.big.png" - 2>/dev/null | tr -s ' \n' '  '
+}
+
+# Prints the id of the game window, waiting up to 10 s; empty if none.
 wait_game_window() {
   local win=""
   for _ in $(seq 100); do
-    win=$(xdotool search --name '^Corvane$' 2>/dev/null | head -n1 || true)
+    win=$(game_window_id)
     [ -n "$win" ] && break
     sleep 0.1
   done
@@ -41,11 +86,12 @@ wait_game_window() {
 }
 
 # The common start of a window test: a fresh work folder to run in, fail(), and
-# a private X server. The game's pid goes in `pid`; on exit the game is stopped
-# before its display.
+# a private X server (FONTS as for start_xvfb). The game's pid goes in `pid`; on
+# exit the game is stopped before its display, after the test's own on_exit if
+# it has one.
 begin_window_test() {
   rm -rf "$1" && mkdir -p "$1" && cd "$1"
   fail() { echo "FAIL: $*" >&2; exit 1; }
-  start_xvfb
-  trap '[ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null || true' EXIT
+  start_xvfb "${2:-}"
+  trap '[ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; ! declare -F on_exit >/dev/null || on_exit; kill "$xvfb" 2>/dev/null || true' EXIT
 }

@@ -1,0 +1,213 @@
+#include "platform/error_box.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/signals.h"
+#include "scene/fonts.h"
+
+namespace corvane {
+
+namespace {
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+[[noreturn]] void Fail(const std::string& what, const char* why) {
+  throw std::runtime_error("error box: " + what + ": " + why);
+}
+
+// The layout, in pixels, after the desktop's classic message box.
+constexpr int kMargin = 20;        // around the mark and the text
+constexpr int kMark = 32;          // the error mark's diameter
+constexpr int kMarkGap = 14;       // between the mark and the text
+constexpr int kWrapWidth = 400;    // the message wraps at this width
+constexpr int kMaxTextHeight = 480;
+constexpr int kMinWidth = 280;
+constexpr int kStrip = 48;         // the grey strip holding the button
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 26;
+constexpr Font kMessageFont{"MS Sans Serif", 13, false, Rgb{0, 0, 0}};
+constexpr int kMessageCell = 16;
+
+struct Color {
+  Uint8 r, g, b;
+};
+constexpr Color kPage{255, 255, 255};
+constexpr Color kStripColor{240, 240, 240};
+constexpr Color kButtonFace{225, 225, 225};
+constexpr Color kButtonEdge{0, 120, 215};  // the default button's blue edge
+constexpr Color kMarkRed{232, 17, 35};
+constexpr Color kText{0, 0, 0};
+
+void Fill(SDL_Surface* s, const SDL_Rect& r, Color c) { SDL_FillRect(s, &r, SDL_MapRGB(s->format, c.r, c.g, c.b)); }
+
+Uint8 Mix(Uint8 under, Uint8 over, double cover) {
+  return static_cast<Uint8>(std::lround(under + (over - under) * cover));
+}
+
+// A red disc with a white cross, edges smoothed by each pixel's coverage.
+void DrawMark(SDL_Surface* s, int left, int top) {
+  if (SDL_LockSurface(s) != 0) return;
+  const double r = kMark / 2.0;
+  const double arm = r * 0.42, half = 1.6;  // the cross's reach and half thickness
+  for (int y = 0; y < kMark; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (top + y) * s->pitch) + left;
+    for (int x = 0; x < kMark; ++x) {
+      const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+      const double disc = std::clamp(r - std::hypot(dx, dy), 0.0, 1.0);
+      // Distance to the nearer diagonal, inside the cross's reach.
+      const double along = std::max(std::abs(dx + dy), std::abs(dx - dy)) / std::sqrt(2.0);
+      const double across = std::min(std::abs(dx - dy), std::abs(dx + dy)) / std::sqrt(2.0);
+      const double cross = along <= arm + half ? std::clamp(half + 0.5 - across, 0.0, 1.0) : 0.0;
+      Uint8 pr, pg, pb;
+      SDL_GetRGB(row[x], s->format, &pr, &pg, &pb);
+      pr = Mix(Mix(pr, kMarkRed.r, disc), 255, cross * disc);
+      pg = Mix(Mix(pg, kMarkRed.g, disc), 255, cross * disc);
+      pb = Mix(Mix(pb, kMarkRed.b, disc), 255, cross * disc);
+      row[x] = SDL_MapRGB(s->format, pr, pg, pb);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+SurfacePtr Text(TTF_Font* font, const std::string& text, int wrap) {
+  const SDL_Color c{kText.r, kText.g, kText.b, 255};
+  // An empty message still gets a box; SDL_ttf draws no empty line.
+  SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(font, text.empty() ? " " : text.c_str(), c, static_cast<Uint32>(wrap)));
+  if (!s) Fail("cannot draw the text", TTF_GetError());
+  return s;
+}
+
+// The box's face and where its button is.
+struct Face {
+  SurfacePtr pixels;
+  SDL_Rect button;
+};
+
+Face Compose(const std::string& message) {
+  LabelFonts fonts;
+  TTF_Font* font = fonts.Get(kMessageFont, kMessageCell);
+  SurfacePtr text = Text(font, message, kWrapWidth);
+  SurfacePtr ok = Text(font, "OK", kButtonWidth);
+  const int textHeight = std::min(text->h, kMaxTextHeight);
+  const int width = std::max(kMinWidth, kMargin + kMark + kMarkGap + text->w + kMargin);
+  const int page = kMargin + std::max(kMark, textHeight) + kMargin;
+  Face face;
+  face.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, width, page + kStrip, 32, SDL_PIXELFORMAT_XRGB8888));
+  SDL_Surface* s = face.pixels.get();
+  if (!s) Fail("cannot create its face", SDL_GetError());
+  Fill(s, {0, 0, width, page}, kPage);
+  Fill(s, {0, page, width, kStrip}, kStripColor);
+  DrawMark(s, kMargin, kMargin);
+  // One line sits level with the mark; more start at its top.
+  SDL_Rect at{kMargin + kMark + kMarkGap, kMargin + std::max(0, (kMark - textHeight) / 2), text->w, textHeight};
+  SDL_Rect part{0, 0, text->w, textHeight};
+  SDL_BlitSurface(text.get(), &part, s, &at);
+  face.button = {width - kMargin / 2 - kButtonWidth, page + (kStrip - kButtonHeight) / 2, kButtonWidth, kButtonHeight};
+  Fill(s, face.button, kButtonEdge);
+  const SDL_Rect inner{face.button.x + 2, face.button.y + 2, kButtonWidth - 4, kButtonHeight - 4};
+  Fill(s, inner, kButtonFace);
+  SDL_Rect label{face.button.x + (kButtonWidth - ok->w) / 2, face.button.y + (kButtonHeight - ok->h) / 2, ok->w, ok->h};
+  SDL_BlitSurface(ok.get(), nullptr, s, &label);
+  return face;
+}
+
+void Present(SDL_Window* window, SDL_Surface* face) {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target) return;
+  SDL_BlitSurface(face, nullptr, target, nullptr);
+  SDL_UpdateWindowSurface(window);
+}
+
+bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
+// Keys, mouse, touch: the box takes all input while it is open.
+bool IsInput(Uint32 type) { return type >= SDL_KEYDOWN && type < SDL_CLIPBOARDUPDATE; }
+
+}  // namespace
+
+void ShowErrorBox(const std::string& title, const std::string& message, SDL_Window* owner) {
+  const Face face = Compose(message);
+  const int w = face.pixels->w, h = face.pixels->h;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (owner) {
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    SDL_GetWindowPosition(owner, &ox, &oy);
+    SDL_GetWindowSize(owner, &ow, &oh);
+    x = ox + (ow - w) / 2;
+    y = oy + (oh - h) / 2;
+  }
+  WindowPtr box(SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
+  if (!box) Fail("cannot create its window", SDL_GetError());
+  if (owner) SDL_SetWindowModalFor(box.get(), owner);  // a dialog of the game window, where the desktop knows that
+  SDL_ShowWindow(box.get());
+  SDL_RaiseWindow(box.get());
+  Present(box.get(), face.pixels.get());
+
+  // Its own little loop. What belongs to the program's loop (quit, the game
+  // window's events, our messages) waits and is put back afterwards.
+  const Uint32 id = SDL_GetWindowID(box.get());
+  std::vector<SDL_Event> later;
+  bool pressed = false;  // the mouse went down on OK
+  for (bool open = true; open && !CloseRequested();) {
+    SDL_Event e;
+    if (!SDL_WaitEvent(&e)) Fail("cannot wait for events", SDL_GetError());
+    switch (e.type) {
+      case SDL_QUIT:
+        later.push_back(e);
+        open = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != id) {
+          later.push_back(e);
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          open = false;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          Present(box.get(), face.pixels.get());
+        }
+        break;
+      case SDL_KEYDOWN:
+        // A key already held when the box opened (Space, while playing) repeats:
+        // only a fresh press dismisses it.
+        if (e.key.windowID != id || e.key.repeat) break;
+        switch (e.key.keysym.sym) {
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+          case SDLK_SPACE:
+          case SDLK_ESCAPE:
+            open = false;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        pressed = e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && Inside(face.button, e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (pressed && e.button.windowID == id && Inside(face.button, e.button.x, e.button.y)) open = false;
+        pressed = false;
+        break;
+      default:
+        if (!IsInput(e.type)) later.push_back(e);
+        break;
+    }
+  }
+  box.reset();
+  for (SDL_Event& e : later) SDL_PushEvent(&e);
+}
+
+}  // namespace corvane
