@@ -36,6 +36,7 @@ class Timer {
   void Expired(Clock::time_point now);
 
  private:
+  int index_;  // among the owner's timers, in the order they were made
   bool enabled_ = false;
   Clock::time_point due_{};
 };
