@@ -26,6 +26,12 @@ Painter& SharedPainter() {
   return painter;
 }
 
+// A frame of the benchmark's own, as corvane-sim paints into.
+SDL_Surface* OwnFrame() {
+  static corvane::SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, 600, 600, 32, SDL_PIXELFORMAT_XRGB8888));
+  return frame.get();
+}
+
 // A round in full swing: columns on screen, stars mid-scroll, score and record shown.
 Simulator& MidRound() {
   static std::ostringstream quiet;
@@ -42,12 +48,12 @@ void BM_ComposeStartFrame(benchmark::State& st) {
   std::ostringstream quiet;
   Simulator sim({.gaps = std::vector<std::int32_t>{225}}, quiet);
   Painter& p = SharedPainter();
-  for (auto _ : st) benchmark::DoNotOptimize(p.Paint(sim.scene()));
+  for (auto _ : st) p.Paint(sim.scene(), OwnFrame());
 }
 
 void BM_ComposeMidRoundFrame(benchmark::State& st) {
   Painter& p = SharedPainter();
-  for (auto _ : st) benchmark::DoNotOptimize(p.Paint(MidRound().scene()));
+  for (auto _ : st) p.Paint(MidRound().scene(), OwnFrame());
 }
 
 // The window's own redraw: paint, then SDL_UpdateWindowSurface.
@@ -58,7 +64,7 @@ void BM_ComposePresentMidRound(benchmark::State& st) {
     corvane::TForm form({.Caption = "bench", .ClientWidth = corvane::kClientWidth,
                          .ClientHeight = corvane::kClientHeight});
     Painter& p = SharedPainter();
-    form.OnPaint = [&] { return p.Paint(MidRound().scene()); };
+    form.OnPaint = [&](SDL_Surface* target) { p.Paint(MidRound().scene(), target); };
     form.Create("icon");
     form.Show();
     for (auto _ : st) {

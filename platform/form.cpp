@@ -79,33 +79,30 @@ void Timer::Expired(Clock::time_point now) {
 
 TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
 
-TForm::~TForm() {
-  if (window_) SDL_DestroyWindow(window_);
-}
+TForm::~TForm() = default;
 
 void TForm::Create(const char* iconResource) {
   // Presenting through the window surface without the GL path costs a tenth as much.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top,
-                             settings_.ClientWidth, settings_.ClientHeight, SDL_WINDOW_HIDDEN);
+  window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top,
+                                 settings_.ClientWidth, settings_.ClientHeight, SDL_WINDOW_HIDDEN));
   if (!window_) ThrowSdlError("cannot create the window");
   const auto bytes = Resource(iconResource);
-  if (SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)) {
-    SDL_SetWindowIcon(window_, icon);
-    SDL_FreeSurface(icon);
+  if (const SurfacePtr icon{SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)}) {
+    SDL_SetWindowIcon(window_.get(), icon.get());
   }
   if (OnCreate) Application.Guard(OnCreate);
 }
 
 void TForm::Show() {
   if (!window_) return;
-  SDL_ShowWindow(window_);
+  SDL_ShowWindow(window_.get());
   // The position names the outer frame; SDL places the client area.
   int top = 0, left = 0;
-  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0 && (top || left)) {
-    SDL_SetWindowPosition(window_, settings_.Left + left, settings_.Top + top);
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0 && (top || left)) {
+    SDL_SetWindowPosition(window_.get(), settings_.Left + left, settings_.Top + top);
   }
-  SDL_RaiseWindow(window_);
+  SDL_RaiseWindow(window_.get());
   dirty_ = true;
   Update();
 }
@@ -114,23 +111,21 @@ void TForm::Close() {
   if (closed_) return;
   closed_ = true;
   if (OnClose) Application.Guard(OnClose);
-  if (window_) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-  }
+  window_.reset();
 }
 
 void TForm::Update() {
   if (!dirty_ || !window_ || closed_ || !OnPaint) return;
   dirty_ = false;
-  SDL_Surface* frame = nullptr;
-  Application.Guard([&] { frame = OnPaint(); });
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (!frame || !target) return;
-  // The frame was composed off-screen; this shows it in one piece.
-  SDL_BlitSurface(frame, nullptr, target, nullptr);
-  SDL_UpdateWindowSurface(window_);
-  TimingLog::Get().Presented();
+  Application.Guard([&] {
+    // The window surface is SDL's off-screen buffer for the window: the frame is
+    // composed straight into it, and the update shows it in one piece.
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    if (!target) ThrowSdlError("cannot get the window's surface to draw on");
+    OnPaint(target);
+    if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowSdlError("cannot show the frame");
+    TimingLog::Get().Presented();
+  });
 }
 
 void TForm::Dispatch(const SDL_Event& e) {

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
-struct SDL_Surface;
-union SDL_Event;
+#include "platform/sdl_ptrs.h"
 
 namespace corvane {
 
@@ -59,8 +57,9 @@ class TForm {
   std::function<void()> OnCreate;
   std::function<void()> OnClose;
   std::function<void(std::uint16_t key)> OnKeyDown;
-  // Returns the composed frame, ClientWidth x ClientHeight.
-  std::function<SDL_Surface*()> OnPaint;
+  // Composes the frame straight into the window's surface, ClientWidth x
+  // ClientHeight; the form then shows it in one piece.
+  std::function<void(SDL_Surface* target)> OnPaint;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
   // picture, then runs OnCreate.
@@ -79,12 +78,12 @@ class TForm {
   void Dispatch(const SDL_Event& e);
 
   const std::vector<Timer*>& Timers() const { return timers_; }
-  SDL_Window* Handle() const { return window_; }
+  SDL_Window* Handle() const { return window_.get(); }
 
  private:
   friend class Timer;
   Settings settings_;
-  SDL_Window* window_ = nullptr;
+  WindowPtr window_;
   std::vector<Timer*> timers_;
   bool closed_ = false;
   bool dirty_ = true;
