@@ -72,9 +72,14 @@ void Timer::Expired(Clock::time_point now) {
   TimingLog::Get().Expired(index_, due_, now);
   const auto period = std::chrono::milliseconds(Interval);
   due_ += period;
-  // After a long stall (a dragged window, a stopped process) start a new schedule
-  // rather than firing a burst of catch-up ticks.
-  if (now - due_ > period) due_ = now + period;
+  // After a stall (a dragged window, a stopped process, a busy machine) the
+  // periods that went by are skipped, not fired as a burst of catch-up ticks,
+  // and the next tick stays on the grid that began when the timer was enabled.
+  if (due_ <= now) {
+    const auto missed = (now - due_) / period + 1;
+    due_ += missed * period;
+    skipped_ += missed;
+  }
 }
 
 TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
