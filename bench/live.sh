@@ -69,18 +69,20 @@ for run in $(seq "$runs"); do
       d = $3 - due
       if (d % p == 0) skipped += d / p - (prev == "" ? 0 : 1); else restarts++
       due = $3
-      if (prev != "") print ($4 - prev) / 1e6 >ivals
+      if (prev != "") print ($4 - prev) / 1e6, (d % p == 0 ? d / p : 1) >ivals
       prev = $4; ticks++
     }
     END {printf "%d %d %d\n", ticks, skipped, restarts}' "$log" >counts.$run
   read -r ticks skipped restarts <counts.$run
   mean=$(awk '{s += $1} END {if (NR) printf "%.3f", s / NR}' "ivals.$run")
+  # Time per period on the grid: 33 ms exactly when nothing drifts, skips or not.
+  per=$(awk '{s += $1; n += $2} END {if (n) printf "%.3f", s / n}' "ivals.$run")
   p50=$(awk '{d = $1 - 33; print d < 0 ? -d : d}' "ivals.$run" | sort -g | awk '{v[NR] = $1} END {printf "%.3f", v[int(NR * 0.5) + 1]}')
   p99=$(awk '{d = $1 - 33; print d < 0 ? -d : d}' "ivals.$run" | sort -g | awk '{v[NR] = $1} END {i = int(NR * 0.99) + 1; if (i > NR) i = NR; printf "%.3f", v[i]}')
-  echo "$mean" >>mean.all; echo "$p50" >>p50.all; echo "$p99" >>p99.all
+  echo "$mean" >>mean.all; echo "$per" >>per.all; echo "$p50" >>p50.all; echo "$p99" >>p99.all
   echo "$skipped" >>skipped.all; echo "$restarts" >>restarts.all
-  printf '  run %d: CPU %s %% of a core; ticks %d, interval mean %s ms, |deviation from 33 ms| p50 %s ms p99 %s ms, skipped %d, restarts off the grid %d; first frame %s ms; peak RSS %s MB\n' \
-    "$run" "$(tail -n1 cpu.all)" "$ticks" "$mean" "$p50" "$p99" "$skipped" "$restarts" "$(tail -n1 first.all)" "$((rss / 1024))"
+  printf '  run %d: CPU %s %% of a core; ticks %d, interval mean %s ms (%s ms a period), |deviation from 33 ms| p50 %s ms p99 %s ms, skipped %d, restarts off the grid %d; first frame %s ms; peak RSS %s MB\n' \
+    "$run" "$(tail -n1 cpu.all)" "$ticks" "$mean" "$per" "$p50" "$p99" "$skipped" "$restarts" "$(tail -n1 first.all)" "$((rss / 1024))"
 done
 
 echo "live medians of ${runs} runs:"
@@ -89,9 +91,10 @@ awk '{print $1}' threads.all | sort -u | while read -r name; do
   printf '    thread %-18s %6s %%\n' "$name" "$(awk -v n="$name" '$1 == n {print $2}' threads.all | median)"
 done
 printf '  tick interval mean         %6s ms\n' "$(median <mean.all)"
+printf '  time per 33 ms period      %6s ms (skipped periods counted)\n' "$(median <per.all)"
 printf '  |interval - 33 ms| p50     %6s ms\n' "$(median <p50.all)"
 printf '  |interval - 33 ms| p99     %6s ms\n' "$(median <p99.all)"
 printf '  periods skipped            %6s\n' "$(median <skipped.all)"
-printf '  schedule restarts          %6s\n' "$(median <restarts.all)"
+printf '  restarts off the 33 ms grid %5s\n' "$(median <restarts.all)"
 printf '  start to first frame shown %6s ms\n' "$(median <first.all)"
 printf '  peak resident memory       %6s MB\n' "$(median <rss.all)"
