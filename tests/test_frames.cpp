@@ -41,19 +41,21 @@ std::uint64_t FrameChecksum(SDL_Surface* loaded) {
 
 struct FrameCase {
   const char* moment;
-  const char* script;
+  const char* script;  // the script itself, or @NAME for tests/frames/NAME.script
   std::uint64_t checksum;
 };
 
-// Gap tops used in turn, so every round is the same.
+// Gap tops used in turn, so every round is the same. The longer rounds were
+// played once by the autopilot and recorded as plain key and tick scripts, so a
+// change in the autopilot's choices does not move these frames.
 constexpr const char* kGaps = "225,120,330,80,380";
 
 const FrameCase kCases[] = {
     {"start screen", "", 0x64206a2118b4e501ull},
     {"Record: shown over the start screen", "key 65\n", 0x3f745457bda86b6dull},
-    {"mid-round: backdrop, both star layers, columns, rocket, score, record", "key 32\nauto 200\nkey 65\n", 0xdf9165b520ca6166ull},
-    {"crash: explosion under the game-over overlay", "key 32\nauto 200\ntick 60\n", 0xb567c03093b25060ull},
-    {"the hidden message shown, mid-round", "key 32\nauto 1400\n", 0xf3bd31162d352bb0ull},
+    {"mid-round: backdrop, both star layers, columns, rocket, score, record", "@mid_round", 0xdf9165b520ca6166ull},
+    {"crash: explosion under the game-over overlay", "@crash", 0xb567c03093b25060ull},
+    {"the hidden message shown, mid-round", "@message", 0xf3bd31162d352bb0ull},
 };
 
 TEST(Frames, ComposedFramesMatchTheRecordedChecksums) {
@@ -62,9 +64,14 @@ TEST(Frames, ComposedFramesMatchTheRecordedChecksums) {
     SCOPED_TRACE(c.moment);
     const std::string base =
         ::testing::TempDir() + "/corvane_frame_" + std::to_string(getpid()) + "_" + std::to_string(index++);
-    std::ofstream(base + ".script") << c.script;
-    const std::string cmd = std::string(CORVANE_SIM_PATH) + " --gaps " + kGaps + " --dump-frame " + base +
-                            ".bmp " + base + ".script";
+    std::string script = base + ".script";
+    if (c.script[0] == '@') {
+      script = std::string(CORVANE_SOURCE_DIR) + "/tests/frames/" + (c.script + 1) + ".script";
+    } else {
+      std::ofstream(script) << c.script;
+    }
+    const std::string cmd =
+        std::string(CORVANE_SIM_PATH) + " --gaps " + kGaps + " --dump-frame " + base + ".bmp " + script;
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     SDL_Surface* frame = SDL_LoadBMP((base + ".bmp").c_str());
     ASSERT_NE(frame, nullptr) << SDL_GetError();
@@ -75,6 +82,8 @@ TEST(Frames, ComposedFramesMatchTheRecordedChecksums) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(got));
     EXPECT_EQ(got, c.checksum) << "frame checksum " << hex << "; the frame is " << base << ".bmp";
+    if (got == c.checksum) std::remove((base + ".bmp").c_str());
+    std::remove((base + ".script").c_str());
   }
 }
 
