@@ -45,7 +45,8 @@ assets: asset-deps build
 	$(BUILD)/musicgen assets/Intro.mp3
 
 bench: build
-	$(BUILD)/corvane-bench
+	$(BUILD)/bench/corvane-bench
+	bench/live.sh $(BUILD)/corvane
 
 # A screenshot of the real window for the README (needs Xvfb).
 screenshot: build

@@ -20,7 +20,7 @@ TForm1::TForm1(const FormOptions& options)
   OnCreate = [this] { FormCreate(); };
   OnClose = [this] { FormClose(); };
   OnKeyDown = [this](std::uint16_t key) { FormKeyDown(key); };
-  OnPaint = [this] { return painter_.Paint(scene); };
+  OnPaint = [this](SDL_Surface* target) { painter_.Paint(scene, target); };
   MediaPlayer1.OnNotify = [this] { MediaPlayer1Notify(); };
   if (options_.autopilot) {
     autopilotTimer_.Interval = tuning.TickInterval;

@@ -1,12 +1,18 @@
 // Frame composition against one plain 600 x 600 frame copy: the start frame and
-// a mid-round frame with every layer showing.
+// a mid-round frame with every layer showing, composed off-screen, and the
+// mid-round frame composed and presented through a real window surface the way
+// the game's window does it (SDL's offscreen video driver stands in for X).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "platform/application.h"
+#include "platform/form.h"
 #include "scene/painter.h"
 #include "sim/simulator.h"
 
@@ -20,20 +26,53 @@ Painter& SharedPainter() {
   return painter;
 }
 
+// A frame of the benchmark's own, as corvane-sim paints into.
+SDL_Surface* OwnFrame() {
+  static corvane::SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, 600, 600, 32, SDL_PIXELFORMAT_XRGB8888));
+  return frame.get();
+}
+
+// A round in full swing: columns on screen, stars mid-scroll, score and record shown.
+Simulator& MidRound() {
+  static std::ostringstream quiet;
+  static std::unique_ptr<Simulator> sim;
+  if (!sim) {
+    sim = std::make_unique<Simulator>(corvane::SimOptions{.gaps = std::vector<std::int32_t>{225}}, quiet);
+    sim->Auto(200);
+    sim->Key(65);
+  }
+  return *sim;
+}
+
 void BM_ComposeStartFrame(benchmark::State& st) {
   std::ostringstream quiet;
   Simulator sim({.gaps = std::vector<std::int32_t>{225}}, quiet);
   Painter& p = SharedPainter();
-  for (auto _ : st) benchmark::DoNotOptimize(p.Paint(sim.scene()));
+  for (auto _ : st) p.Paint(sim.scene(), OwnFrame());
 }
 
 void BM_ComposeMidRoundFrame(benchmark::State& st) {
-  std::ostringstream quiet;
-  Simulator sim({.gaps = std::vector<std::int32_t>{225}}, quiet);
-  sim.Auto(200);  // columns on screen, stars mid-scroll, score and record shown
-  sim.Key(65);
   Painter& p = SharedPainter();
-  for (auto _ : st) benchmark::DoNotOptimize(p.Paint(sim.scene()));
+  for (auto _ : st) p.Paint(MidRound().scene(), OwnFrame());
+}
+
+// The window's own redraw: paint, then SDL_UpdateWindowSurface.
+void BM_ComposePresentMidRound(benchmark::State& st) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  corvane::Application.Initialize();
+  {
+    corvane::TForm form({.Caption = "bench", .ClientWidth = corvane::kClientWidth,
+                         .ClientHeight = corvane::kClientHeight});
+    Painter& p = SharedPainter();
+    form.OnPaint = [&](SDL_Surface* target) { p.Paint(MidRound().scene(), target); };
+    form.Create("icon");
+    form.Show();
+    for (auto _ : st) {
+      form.Invalidate();
+      form.Update();
+    }
+  }
+  corvane::Application.Finalize();
 }
 
 void BM_MemcpyFrame(benchmark::State& st) {
@@ -44,8 +83,9 @@ void BM_MemcpyFrame(benchmark::State& st) {
   }
 }
 
+BENCHMARK(BM_MemcpyFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeStartFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMidRoundFrame)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MemcpyFrame)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ComposePresentMidRound)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -48,18 +48,18 @@ void BM_AutopilotFreshDecision(benchmark::State& st) {
   }
 }
 
-// A period of `auto` as the simulator plays it: decision, key, tick.
-void BM_AutopilotTick(benchmark::State& st) {
+// corvane-sim's own work with the autopilot: a decision, then a tick; round after
+// round, since the autopilot starts the next one after a crash.
+void BM_SimAutopilotTick(benchmark::State& st) {
   std::ostringstream quiet;
-  Simulator sim({.gaps = std::vector<std::int32_t>{50, 399}}, quiet);
-  sim.Auto(700);
+  Simulator sim({.gaps = std::vector<std::int32_t>{225, 120, 330, 80, 380}}, quiet);
   for (auto _ : st) sim.Auto(1);
   st.SetItemsProcessed(st.iterations());
 }
 
 BENCHMARK(BM_Tick)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AutopilotFreshDecision)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AutopilotTick)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SimAutopilotTick)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -78,7 +78,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedCPUTime();
     }
   }
   std::map<std::string, double> medians;
@@ -88,14 +88,24 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Every figure beside the frame copy measured in this same run. CPU time: on a
+  // machine shared with other work, wall time also counts the waits for a core.
   auto& m = reporter.medians;
-  if (m.count("BM_MemcpyFrame") && m.count("BM_ComposeStartFrame") && m.count("BM_ComposeMidRoundFrame")) {
+  if (m.count("BM_MemcpyFrame")) {
     const double copy = m["BM_MemcpyFrame"];
-    std::printf("\nmedian frame copy (memcpy):  %10.0f ns\n", copy);
-    std::printf("median start frame:          %10.0f ns  ratio %.2f\n", m["BM_ComposeStartFrame"],
-                m["BM_ComposeStartFrame"] / copy);
-    std::printf("median mid-round frame:      %10.0f ns  ratio %.2f\n", m["BM_ComposeMidRoundFrame"],
-                m["BM_ComposeMidRoundFrame"] / copy);
+    std::printf("\nmedians (CPU time), and their ratio to one 600 x 600 frame memcpy (%.0f ns):\n", copy);
+    for (const auto& [name, label] : std::vector<std::pair<std::string, const char*>>{
+             {"BM_ComposeStartFrame", "compose start frame"},
+             {"BM_ComposeMidRoundFrame", "compose mid-round frame"},
+             {"BM_ComposePresentMidRound", "compose + present mid-round, window surface"},
+             {"BM_Tick", "one tick of the rules"},
+             {"BM_AutopilotFreshDecision", "one autopilot decision from nothing"},
+             {"BM_SimAutopilotTick", "corvane-sim tick with the autopilot"}}) {
+      if (!m.count(name)) continue;
+      std::printf("  %-46s %10.0f ns  %6.2f x memcpy", label, m[name], m[name] / copy);
+      if (name == "BM_SimAutopilotTick") std::printf("  (%.0f ticks/s)", 1e9 / m[name]);
+      std::printf("\n");
+    }
   }
 
   // The autopilot's record: 1,000 random seeds and the hardest sequences.

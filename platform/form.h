@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
-struct SDL_Surface;
-union SDL_Event;
+#include "platform/sdl_ptrs.h"
 
 namespace corvane {
 
@@ -29,15 +27,21 @@ class Timer {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
 
-  // The next expiry. Expiries follow a fixed schedule from the moment the timer
-  // was enabled, so the period does not drift with the handler's own run time.
+  // The next expiry. Expiries keep the phase of the moment the timer was
+  // enabled: expiry n is due at enable + Interval x (n + periods skipped), so
+  // neither the handler's run time nor a stall makes the schedule drift.
   Clock::time_point Due() const { return due_; }
-  // Called by the loop once the timer is due: advances the schedule.
+  // Called by the loop once the timer is due, at `now`: advances the schedule
+  // to its next deadline after `now`, skipping the periods that went by.
   void Expired(Clock::time_point now);
+  // Periods skipped since the timer was made.
+  std::int64_t Skipped() const { return skipped_; }
 
  private:
+  int index_;  // among the owner's timers, in the order they were made
   bool enabled_ = false;
   Clock::time_point due_{};
+  std::int64_t skipped_ = 0;
 };
 
 class TForm {
@@ -58,8 +62,9 @@ class TForm {
   std::function<void()> OnCreate;
   std::function<void()> OnClose;
   std::function<void(std::uint16_t key)> OnKeyDown;
-  // Returns the composed frame, ClientWidth x ClientHeight.
-  std::function<SDL_Surface*()> OnPaint;
+  // Composes the frame straight into the window's surface, ClientWidth x
+  // ClientHeight; the form then shows it in one piece.
+  std::function<void(SDL_Surface* target)> OnPaint;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
   // picture, then runs OnCreate.
@@ -78,12 +83,12 @@ class TForm {
   void Dispatch(const SDL_Event& e);
 
   const std::vector<Timer*>& Timers() const { return timers_; }
-  SDL_Window* Handle() const { return window_; }
+  SDL_Window* Handle() const { return window_.get(); }
 
  private:
   friend class Timer;
   Settings settings_;
-  SDL_Window* window_ = nullptr;
+  WindowPtr window_;
   std::vector<Timer*> timers_;
   bool closed_ = false;
   bool dirty_ = true;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -9,27 +10,30 @@
 
 namespace corvane {
 
-SDL_Surface* LoadEmbeddedBmp(const char* name) {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
+
+}  // namespace
+
+SurfacePtr LoadEmbeddedBmp(const char* name) {
   const auto bytes = Resource(name);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* s = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
-  if (!s) throw std::runtime_error(std::string("cannot load picture \"") + name + "\": " + SDL_GetError());
+  SurfacePtr s(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
+  if (!s) Fail(std::string("cannot load picture \"") + name + "\"");
   return s;
 }
 
 Artwork::Artwork() {
   for (int i = 1; i < kPictureCount; ++i) {
     const auto p = static_cast<Picture>(i);
-    SDL_Surface* loaded = LoadEmbeddedBmp(std::string(PictureName(p)).c_str());
-    // The frame's own format: blits become plain copies, with no per-pixel conversion.
-    surfaces_[i] = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!surfaces_[i]) throw std::runtime_error(std::string("cannot convert picture: ") + SDL_GetError());
+    const std::string name(PictureName(p));
+    const SurfacePtr loaded = LoadEmbeddedBmp(name.c_str());
+    // The frame's own format: opaque pictures are copied row by row, keyed ones
+    // blit with no per-pixel conversion.
+    surfaces_[i].reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
+    if (!surfaces_[i]) Fail("cannot convert picture \"" + name + "\"");
   }
-}
-
-Artwork::~Artwork() {
-  for (SDL_Surface* s : surfaces_) SDL_FreeSurface(s);
 }
 
 int Artwork::Width(Picture p) const { return surfaces_[static_cast<std::size_t>(p)]->w; }
@@ -37,19 +41,25 @@ int Artwork::Height(Picture p) const { return surfaces_[static_cast<std::size_t>
 
 SDL_Surface* Artwork::Get(Picture p, bool transparent) {
   const auto i = static_cast<std::size_t>(p);
-  SDL_Surface* s = surfaces_[i];
+  SDL_Surface* s = surfaces_[i].get();
   if (!s || keyed_[i] == transparent) return s;
   if (transparent) {
-    // The key is whatever the bottom-left pixel holds.
-    SDL_LockSurface(s);
-    const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::size_t>(s->h - 1) * s->pitch;
-    const Uint32 key = *reinterpret_cast<const Uint32*>(row);
+    // The key is whatever the bottom-left pixel holds; 4 bytes in XRGB8888.
+    if (SDL_LockSurface(s) != 0) Fail("cannot read a picture's key colour");
+    Uint32 key = 0;
+    std::memcpy(&key, static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(s->h - 1) * s->pitch,
+                sizeof key);
     SDL_UnlockSurface(s);
-    SDL_SetColorKey(s, SDL_TRUE, key);
-    SDL_SetSurfaceRLE(s, 1);  // run-length keyed blits are several times faster
+    if (SDL_SetColorKey(s, SDL_TRUE, key) != 0) Fail("cannot set a picture's key colour");
+    if (SDL_SetSurfaceRLE(s, 1) != 0) Fail("cannot encode a keyed picture");  // skips key runs whole
   } else {
-    SDL_SetColorKey(s, SDL_FALSE, 0);
-    SDL_SetSurfaceRLE(s, 0);
+    if (SDL_SetColorKey(s, SDL_FALSE, 0) != 0 || SDL_SetSurfaceRLE(s, 0) != 0) {
+      Fail("cannot clear a picture's key colour");
+    }
+    // An encoded picture gets its pixels back only when locked; do it now, so
+    // the painter can copy them.
+    if (SDL_LockSurface(s) != 0) Fail("cannot decode a picture");
+    SDL_UnlockSurface(s);
   }
   keyed_[i] = transparent;
   return s;

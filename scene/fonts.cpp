@@ -58,17 +58,20 @@ LabelFonts::LabelFonts() {
   if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
 }
 
+void LabelFonts::CloseFont::operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+
 LabelFonts::~LabelFonts() {
-  for (Entry& e : open_) TTF_CloseFont(e.font);
+  open_.clear();  // every font closes before SDL_ttf stops
   TTF_Quit();
 }
 
 TTF_Font* LabelFonts::Get(const Font& font, int cellHeight) {
   for (const Entry& e : open_) {
-    if (e.name == font.Name && e.bold == font.Bold && e.cellHeight == cellHeight) return e.font;
+    if (e.name == font.Name && e.bold == font.Bold && e.cellHeight == cellHeight) return e.font.get();
   }
   const std::string file = FindFontFile(font.Name, font.Bold);
-  TTF_Font* f = TTF_OpenFont(file.c_str(), cellHeight);
+  std::unique_ptr<TTF_Font, CloseFont> owned(TTF_OpenFont(file.c_str(), cellHeight));
+  TTF_Font* f = owned.get();
   if (!f) {
     throw std::runtime_error("no usable font for \"" + std::string(font.Name) + "\": cannot open " +
                              file + ": " + TTF_GetError() + "; install fonts-dejavu-core");
@@ -76,14 +79,16 @@ TTF_Font* LabelFonts::Get(const Font& font, int cellHeight) {
   // Our faces are scalable while the named ones drew fixed cells; size ours so a
   // line fills the box the label was laid out with, and Record: still fits beside its value.
   for (int size = cellHeight; size > 6 && TTF_FontHeight(f) > cellHeight; --size) {
-    TTF_SetFontSize(f, size - 1);
+    if (TTF_SetFontSize(f, size - 1) != 0) {
+      throw std::runtime_error("cannot size the font for \"" + std::string(font.Name) + "\": " + TTF_GetError());
+    }
   }
   if (font.Bold && !(TTF_GetFontStyle(f) & TTF_STYLE_BOLD) && TTF_FontFaceStyleName(f) &&
       std::string_view(TTF_FontFaceStyleName(f)).find("Bold") == std::string_view::npos) {
     TTF_SetFontStyle(f, TTF_STYLE_BOLD);  // no bold face installed: embolden
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  open_.push_back({std::string(font.Name), font.Bold, cellHeight, f});
+  open_.push_back({std::string(font.Name), font.Bold, cellHeight, std::move(owned)});
   return f;
 }
 

@@ -2,6 +2,7 @@
 // found through fontconfig and opened with SDL2_ttf.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,14 @@ class LabelFonts {
   TTF_Font* Get(const Font& font, int cellHeight);
 
  private:
+  struct CloseFont {
+    void operator()(TTF_Font* f) const;
+  };
   struct Entry {
     std::string name;
     bool bold;
     int cellHeight;
-    TTF_Font* font;
+    std::unique_ptr<TTF_Font, CloseFont> font;
   };
   std::vector<Entry> open_;
 };

@@ -3,50 +3,87 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
+#include "platform/sdl_ptrs.h"
 #include "scene/artwork.h"
 #include "scene/fonts.h"
 
 namespace corvane {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
+
+// Draws into the client area only, whatever the target's size, and leaves the
+// target's own clipping as it was.
+class ClientClip {
+ public:
+  explicit ClientClip(SDL_Surface* target) : target_(target) {
+    SDL_GetClipRect(target, &saved_);
+    const SDL_Rect client{0, 0, kClientWidth, kClientHeight};
+    SDL_SetClipRect(target, &client);
+  }
+  ~ClientClip() { SDL_SetClipRect(target_, &saved_); }
+  ClientClip(const ClientClip&) = delete;
+  ClientClip& operator=(const ClientClip&) = delete;
+
+ private:
+  SDL_Surface* target_;
+  SDL_Rect saved_{};
+};
+
+// Copies an opaque picture's rows with memcpy. SDL's own copy blit streams its
+// stores past the cache, which costs more than memcpy here and leaves the frame
+// uncached for the keyed blits that follow.
+void CopyRows(const SDL_Surface* pic, int srcX, int srcY, SDL_Surface* target, const SDL_Rect& dst) {
+  const std::size_t rowBytes = static_cast<std::size_t>(dst.w) * 4;
+  const auto* from = static_cast<const Uint8*>(pic->pixels) + static_cast<std::ptrdiff_t>(srcY) * pic->pitch + srcX * 4;
+  auto* to = static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(dst.y) * target->pitch + dst.x * 4;
+  if (rowBytes == static_cast<std::size_t>(pic->pitch) && pic->pitch == target->pitch) {
+    std::memcpy(to, from, rowBytes * static_cast<std::size_t>(dst.h));  // whole rows: one block
+    return;
+  }
+  for (int y = 0; y < dst.h; ++y, from += pic->pitch, to += target->pitch) std::memcpy(to, from, rowBytes);
+}
+
+}  // namespace
 
 // Rendered captions, kept until the caption changes: the score changes a few
 // times a minute, the frame thirty times a second.
 struct Painter::TextCache {
   struct Entry {
     std::string caption;
-    SDL_Surface* text = nullptr;
+    SurfacePtr text;
   };
   std::array<Entry, kSceneTable.size()> rows{};
-  ~TextCache() {
-    for (Entry& e : rows) SDL_FreeSurface(e.text);
-  }
 };
 
 Painter::Painter()
     : art_(std::make_unique<Artwork>()),
       fonts_(std::make_unique<LabelFonts>()),
       text_(std::make_unique<TextCache>()) {
-  frame_ = SDL_CreateRGBSurfaceWithFormat(0, kClientWidth, kClientHeight, 32, SDL_PIXELFORMAT_XRGB8888);
-  if (!frame_) throw std::runtime_error(std::string("cannot create the frame: ") + SDL_GetError());
   // Open every label's font now, so a missing face is reported at start-up.
   for (const SceneRow& row : kSceneTable) {
     if (row.label) fonts_->Get(row.font, row.height);
   }
 }
 
-Painter::~Painter() { SDL_FreeSurface(frame_); }
+Painter::~Painter() = default;
 
 // Whether a sprite paints every pixel of the frame: opaque, and both its box and
 // its picture reach past all four edges.
-bool Painter::CoversFrame(const Sprite& s) {
+bool Painter::CoversFrame(const Sprite& s) const {
   if (!s.Visible || s.Transparent || s.picture == Picture::None) return false;
   const std::int64_t w = std::min(art_->Width(s.picture), s.Width);
   const std::int64_t h = std::min(art_->Height(s.picture), s.Height);
   return s.Left <= 0 && s.Top <= 0 && s.Left + w >= kClientWidth && s.Top + h >= kClientHeight;
 }
 
-SDL_Surface* Painter::Paint(const Scene& scene) {
+void Painter::Paint(const Scene& scene, SDL_Surface* target) {
+  const ClientClip clip(target);
   // Nothing under the topmost full-window opaque picture can show: start there.
   std::size_t first = kSceneTable.size();
   while (first > 0 && !(kSceneTable[first - 1].sprite && CoversFrame(scene.*kSceneTable[first - 1].sprite))) {
@@ -54,56 +91,73 @@ SDL_Surface* Painter::Paint(const Scene& scene) {
   }
   if (first > 0) {
     --first;  // the covering picture itself
-  } else {
-    SDL_FillRect(frame_, nullptr, SDL_MapRGB(frame_->format, scene.Color.r, scene.Color.g, scene.Color.b));
+  } else if (SDL_FillRect(target, nullptr,
+                          SDL_MapRGB(target->format, scene.Color.r, scene.Color.g, scene.Color.b)) != 0) {
+    Fail("cannot fill the frame with the window colour");
   }
   for (std::size_t row = first; row < kSceneTable.size(); ++row) {
     const SceneRow& r = kSceneTable[row];
     if (r.sprite) {
       const Sprite& s = scene.*r.sprite;
-      if (s.Visible) DrawSprite(s, frame_);
+      if (s.Visible) DrawSprite(s, target);
     } else {
       const TextLabel& l = scene.*r.label;
-      if (l.Visible) DrawLabel(l, row, frame_, scene.Color);
+      if (l.Visible) DrawLabel(l, row, target, scene.Color);
     }
   }
-  return frame_;
 }
 
-void Painter::DrawSprite(const Sprite& s, SDL_Surface* frame) {
+void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
   if (s.picture == Picture::None || s.Width <= 0 || s.Height <= 0) return;
   SDL_Surface* pic = art_->Get(s.picture, s.Transparent);
-  // Unscaled at the top-left corner, clipped to the sprite's box; SDL clips to the frame.
-  SDL_Rect src{0, 0, std::min(pic->w, s.Width), std::min(pic->h, s.Height)};
-  SDL_Rect dst{s.Left, s.Top, 0, 0};
-  SDL_BlitSurface(pic, &src, frame, &dst);
+  // Unscaled at the top-left corner, clipped to the sprite's box and the frame.
+  const SDL_Rect& clip = target->clip_rect;
+  const std::int64_t x0 = std::max<std::int64_t>(s.Left, clip.x);
+  const std::int64_t y0 = std::max<std::int64_t>(s.Top, clip.y);
+  const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{s.Left} + std::min(pic->w, s.Width), clip.x + clip.w);
+  const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{s.Top} + std::min(pic->h, s.Height), clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int srcX = static_cast<int>(x0 - s.Left), srcY = static_cast<int>(y0 - s.Top);
+  SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  const bool plainCopy = !s.Transparent && pic->format->format == target->format->format && pic->pixels &&
+                         !SDL_MUSTLOCK(pic);
+  if (plainCopy) {
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) Fail("cannot lock the frame");
+    CopyRows(pic, srcX, srcY, target, dst);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return;
+  }
+  // Keyed pictures go through SDL's run-length blit, which skips key runs whole.
+  SDL_Rect src{srcX, srcY, dst.w, dst.h};
+  if (SDL_BlitSurface(pic, &src, target, &dst) != 0) Fail("cannot draw a picture");
 }
 
-void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* frame, Rgb windowColor) {
+void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target, Rgb windowColor) {
   if (l.Caption().empty()) return;  // sized to nothing: no box, no text
   TextCache::Entry& cached = text_->rows[row];
   if (!cached.text || cached.caption != l.Caption()) {
-    SDL_FreeSurface(cached.text);
     TTF_Font* font = fonts_->Get(l.font, kSceneTable[row].height);
     const SDL_Color c{l.font.Color.r, l.font.Color.g, l.font.Color.b, 255};
     // Captions are 8-bit text; SDL_ttf reads these bytes as Latin-1.
-    cached.text = TTF_RenderText_Blended(font, l.Caption().c_str(), c);
+    cached.text.reset(TTF_RenderText_Blended(font, l.Caption().c_str(), c));
     cached.caption = l.Caption();
     if (!cached.text) throw std::runtime_error(std::string("cannot draw text: ") + TTF_GetError());
   }
   SDL_Rect box{l.Left, l.Top, cached.text->w, cached.text->h};
-  if (!l.Transparent) {
-    SDL_FillRect(frame, &box, SDL_MapRGB(frame->format, windowColor.r, windowColor.g, windowColor.b));
+  if (!l.Transparent &&
+      SDL_FillRect(target, &box, SDL_MapRGB(target->format, windowColor.r, windowColor.g, windowColor.b)) != 0) {
+    Fail("cannot fill a label's box");
   }
-  SDL_BlitSurface(cached.text, nullptr, frame, &box);
+  if (SDL_BlitSurface(cached.text.get(), nullptr, target, &box) != 0) Fail("cannot draw a label");
 }
 
 void Painter::SaveFrame(const Scene& scene, const std::string& path) {
-  SDL_Surface* frame = Paint(scene);
+  const SurfacePtr frame(
+      SDL_CreateRGBSurfaceWithFormat(0, kClientWidth, kClientHeight, 32, SDL_PIXELFORMAT_XRGB8888));
+  if (!frame) Fail("cannot create the frame");
+  Paint(scene, frame.get());
   // SDL writes surfaces without alpha as 24-bit BMP.
-  if (SDL_SaveBMP(frame, path.c_str()) != 0) {
-    throw std::runtime_error("cannot write frame to '" + path + "': " + SDL_GetError());
-  }
+  if (SDL_SaveBMP(frame.get(), path.c_str()) != 0) Fail("cannot write frame to '" + path + "'");
 }
 
 }  // namespace corvane

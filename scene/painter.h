@@ -1,5 +1,5 @@
-// Draws the scene into an off-screen 600 x 600 frame: the window colour, then every
-// visible object in painting order. Sprites are clipped to their box and, when
+// Draws the scene into a 600 x 600 surface: the window colour, then every visible
+// object in painting order. Sprites are clipped to their box and, when
 // transparent, skip the pixels of their picture's key colour (its bottom-left
 // pixel); labels size themselves to their caption.
 #pragma once
@@ -29,21 +29,23 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  // Composes the scene into the painter's own frame and returns it.
-  SDL_Surface* Paint(const Scene& scene);
-  // Paints and writes the frame as an uncompressed 24-bit BMP.
+  // Composes the scene into the top-left 600 x 600 of `target`, any surface SDL
+  // can blit to, unlocked. The window paints straight into its window surface,
+  // so no copy follows. Throws std::runtime_error with SDL's reason when a
+  // drawing step fails.
+  void Paint(const Scene& scene, SDL_Surface* target);
+  // Paints onto a surface of its own and writes it as an uncompressed 24-bit BMP.
   void SaveFrame(const Scene& scene, const std::string& path);
 
  private:
   struct TextCache;
-  bool CoversFrame(const Sprite& s);
-  void DrawSprite(const Sprite& s, SDL_Surface* frame);
-  void DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* frame, Rgb windowColor);
+  bool CoversFrame(const Sprite& s) const;
+  void DrawSprite(const Sprite& s, SDL_Surface* target);
+  void DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target, Rgb windowColor);
 
   std::unique_ptr<Artwork> art_;
   std::unique_ptr<LabelFonts> fonts_;
   std::unique_ptr<TextCache> text_;
-  SDL_Surface* frame_ = nullptr;
 };
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
 // The painter: key-colour transparency, clipping to the sprite's box, labels,
-// and the start frame as corvane-sim writes it.
+// painting onto any surface, and the start frame as corvane-sim writes it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -31,26 +31,27 @@ class PainterTest : public ::testing::Test {
     scene().Image11.Visible = false;
   }
   Scene& scene() { return sim.game().scene; }
-  SDL_Surface* Paint() {
-    SDL_Surface* f = painter.Paint(scene());
-    SDL_Surface* copy = SDL_DuplicateSurface(f);
-    owned.push_back(copy);
-    return copy;
-  }
-  void TearDown() override {
-    for (SDL_Surface* s : owned) SDL_FreeSurface(s);
+  // A fresh frame each time, painted over a colour the scene never has, so
+  // nothing can pass for painted that was not.
+  SDL_Surface* Paint(Uint32 format = SDL_PIXELFORMAT_XRGB8888, int w = 600, int h = 600) {
+    owned.emplace_back(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+    SDL_Surface* f = owned.back().get();
+    SDL_FillRect(f, nullptr, SDL_MapRGB(f->format, 1, 2, 3));
+    painter.Paint(scene(), f);
+    return f;
   }
 
   std::ostringstream out;
   Simulator sim{SimOptions{.gaps = std::vector<std::int32_t>{225}}, out};
   Painter painter;
-  std::vector<SDL_Surface*> owned;
+  std::vector<SurfacePtr> owned;
 };
 
 // The rocket shows the glide picture under its own Transparent flag: black
 // picture pixels (its key) let the scene through; the opaque store draws them.
 TEST_F(PainterTest, KeyColourIsTheBottomLeftPixelAndTheSpritesOwnFlag) {
-  SDL_Surface* glide = LoadEmbeddedBmp("glide");
+  const SurfacePtr glideOwned = LoadEmbeddedBmp("glide");
+  SDL_Surface* glide = glideOwned.get();
   const Uint32 key = PixelAt(glide, 0, glide->h - 1);
   ASSERT_EQ(key, 0u);
   scene().Image1.AssignPicture(scene().Image9);
@@ -76,11 +77,16 @@ TEST_F(PainterTest, KeyColourIsTheBottomLeftPixelAndTheSpritesOwnFlag) {
   EXPECT_GT(keyed, 100);
   EXPECT_GT(drawn, 100);
 
-  // The store itself is opaque: the same picture's key pixels are drawn black.
+  // The store itself is opaque: the same shared picture, key pixels included,
+  // is drawn exactly as loaded, after having been drawn keyed.
   scene().Image9.Visible = true;
-  SDL_Surface* store = Paint();
-  EXPECT_EQ(PixelAt(store, 272, 168 + 48), 0u);
-  SDL_FreeSurface(glide);
+  const Pixels store(Paint());
+  int differing = 0;
+  for (int y = 0; y < 49; ++y) {
+    for (int x = 0; x < 49; ++x) differing += store.at(272 + x, 168 + y) != pic.at(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(store.at(272, 168 + 48), 0u);
 }
 
 // A 50 x 50 picture in a 49 x 49 box shows its top-left 49 x 49; a backdrop
@@ -103,11 +109,47 @@ TEST_F(PainterTest, PicturesAreClippedToTheSpritesBox) {
   scene().Image18.Width = 100;
   scene().Image18.Height = 50;
   SDL_Surface* narrow = Paint();
-  SDL_Surface* backdrop = LoadEmbeddedBmp("backdrop");
-  EXPECT_EQ(PixelAt(narrow, 99, 49), PixelAt(backdrop, 99, 49));
+  const SurfacePtr backdrop = LoadEmbeddedBmp("backdrop");
+  EXPECT_EQ(PixelAt(narrow, 99, 49), PixelAt(backdrop.get(), 99, 49));
   EXPECT_EQ(PixelAt(narrow, 100, 49), 0u);
   EXPECT_EQ(PixelAt(narrow, 99, 50), 0u);
-  SDL_FreeSurface(backdrop);
+  // Moved up and left past the frame's edges: the picture's hidden part is
+  // skipped, the uncovered strips show the window colour.
+  scene().Image18.Width = scene().Image18.Height = 600;
+  scene().Image18.Left = -50;
+  scene().Image18.Top = -30;
+  const Pixels shifted(Paint()), pic(backdrop.get());
+  EXPECT_EQ(shifted.at(0, 0), pic.at(50, 30));
+  EXPECT_EQ(shifted.at(549, 569), pic.at(599, 599));
+  EXPECT_EQ(shifted.at(123, 45), pic.at(173, 75));
+  EXPECT_EQ(shifted.at(550, 10), 0u);
+  EXPECT_EQ(shifted.at(10, 570), 0u);
+}
+
+// The window's surface is whatever SDL gives: another pixel layout or a larger
+// surface gets the same 600 x 600 frame in its top-left corner and nothing
+// beyond it. (Labels are left out: SDL rounds alpha blending differently from
+// one layout to another.)
+TEST_F(PainterTest, PaintsTheSameFrameOntoAnySurface) {
+  sim.Auto(200);  // every picture layer showing
+  for (TextLabel* l : {&scene().Label1, &scene().Label3, &scene().Label4}) l->Visible = false;
+  const Pixels want(Paint());
+  for (Uint32 format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_XBGR8888}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    const Pixels got(Paint(format, 640, 610));
+    int differing = 0, beyond = 0;
+    for (int y = 0; y < 610; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (x < 600 && y < 600) {
+          differing += got.at(x, y) != want.at(x, y);
+        } else {
+          beyond += got.at(x, y) != 0x010203u;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(beyond, 0);
+  }
 }
 
 TEST_F(PainterTest, OpaqueLabelsFillTheirBoxTransparentOnesDrawOnlyText) {
@@ -144,15 +186,14 @@ TEST(StartFrame, DumpedFrameIsTheStartScreen) {
   EXPECT_EQ(frame->w, 600);
   EXPECT_EQ(frame->h, 600);
   EXPECT_EQ(frame->format->BitsPerPixel, 24);
-  SDL_Surface* start = LoadEmbeddedBmp("start");
+  const SurfacePtr start = LoadEmbeddedBmp("start");
   // Golden pixels: corners, the title's middle, the prompt, and the rest of the frame.
-  const Pixels got(frame), want(start);
+  const Pixels got(frame), want(start.get());
   int differing = 0;
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 600; ++x) differing += got.at(x, y) != want.at(x, y);
   }
   EXPECT_EQ(differing, 0);
-  SDL_FreeSurface(start);
   SDL_FreeSurface(frame);
 }
 

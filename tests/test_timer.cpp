@@ -1,7 +1,12 @@
-// The window's timer keeps a fixed schedule: late handling does not shift later
-// ticks, and a long stall starts a fresh schedule instead of a burst.
+// The window's timer keeps its phase: late handling does not shift later ticks,
+// and after a stall the missed periods are skipped, never fired as a burst.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/application.h"
 #include "platform/form.h"
 
 namespace corvane {
@@ -9,31 +14,68 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(Timer, ScheduleDoesNotDrift) {
+TEST(Timer, NextDeadlineIsTheFirstOnTheGridAfterTheExpiry) {
+  struct Case {
+    std::chrono::milliseconds late;  // how long after its deadline the tick was handled
+    int nextPeriod;                  // the next deadline, in periods from the first
+    int skipped;
+  };
+  const Case cases[] = {
+      {0ms, 2, 0}, {7ms, 2, 0}, {32ms, 2, 0},  // on the grid, nothing missed
+      {33ms, 3, 1},                            // the next one is due this instant: skipped
+      {34ms, 3, 1}, {70ms, 4, 2}, {1000ms, 32, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.late.count() << " ms late");
+    TForm form({.Caption = "t", .ClientWidth = 1, .ClientHeight = 1});
+    Timer timer(form);
+    timer.Interval = 33;
+    const auto before = Timer::Clock::now();
+    timer.SetEnabled(true);
+    const auto first = timer.Due();
+    EXPECT_GE(first - before, 33ms);
+    EXPECT_LE(first - before, 100ms);
+    timer.Expired(first + c.late);
+    EXPECT_EQ(timer.Due(), first + 33ms * (c.nextPeriod - 1));
+    EXPECT_EQ(timer.Skipped(), c.skipped);
+    timer.SetEnabled(true);  // enabling an enabled timer changes nothing
+    EXPECT_EQ(timer.Due(), first + 33ms * (c.nextPeriod - 1));
+  }
+}
+
+// Through the real message loop: one handler hangs for 150 ms. Every deadline
+// stays on the 33 ms grid from the first, tick n being due at
+// first + 33 ms x (n - 1 + periods skipped), and no tick is handled while the
+// next is already due.
+TEST(Timer, LoopKeepsThePhaseThroughAStall) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Application.Initialize();
   TForm form({.Caption = "t", .ClientWidth = 1, .ClientHeight = 1});
   Timer timer(form);
   timer.Interval = 33;
-  EXPECT_FALSE(timer.Enabled());
-  const auto before = Timer::Clock::now();
+  struct Tick {
+    Timer::Clock::time_point handled, next;
+    std::int64_t skipped;
+  };
+  std::vector<Tick> ticks;
+  timer.OnTimer = [&] {
+    ticks.push_back({Timer::Clock::now(), timer.Due(), timer.Skipped()});
+    if (ticks.size() == 5) std::this_thread::sleep_for(150ms);
+    if (ticks.size() == 12) form.Close();
+  };
   timer.SetEnabled(true);
   const auto first = timer.Due();
-  EXPECT_GE(first - before, 33ms);
-  EXPECT_LE(first - before, 100ms);
+  Application.Run(form);
+  Application.Finalize();
 
-  // Handled 7 ms late, then 20 ms late: the deadlines stay on the 33 ms grid.
-  timer.Expired(first + 7ms);
-  EXPECT_EQ(timer.Due(), first + 33ms);
-  timer.Expired(first + 33ms + 20ms);
-  EXPECT_EQ(timer.Due(), first + 66ms);
-
-  // Enabling an enabled timer changes nothing.
-  timer.SetEnabled(true);
-  EXPECT_EQ(timer.Due(), first + 66ms);
-
-  // Stopped for a second: the next tick is one period after the stall, not now.
-  const auto stall = first + 1066ms;
-  timer.Expired(stall);
-  EXPECT_EQ(timer.Due(), stall + 33ms);
+  ASSERT_EQ(ticks.size(), 12u);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "tick " << i + 1);
+    const auto n = static_cast<std::int64_t>(i) + 1;
+    EXPECT_EQ(ticks[i].next, first + 33ms * (n + ticks[i].skipped));
+    EXPECT_GT(ticks[i].next, ticks[i].handled);
+  }
+  EXPECT_GE(ticks[5].skipped - ticks[4].skipped, 3) << "the stall's periods were not skipped";
 }
 
 TEST(Timer, FormListsItsTimers) {
