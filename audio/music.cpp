@@ -1,7 +1,10 @@
 #include "audio/music.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "audio/mp3_frames.h"
 #include "platform/media_player.h"
 #include "platform/resources.h"
 
@@ -18,6 +21,10 @@ void RemoveAtExit() {
 
 Music::~Music() { StopMusic(); }
 
+std::vector<std::uint8_t> IntroPreamble(const std::vector<std::uint8_t>& stream) {
+  return Mp3InfoFrame(stream, kIntroEncoderDelay, kIntroEncoderPadding);
+}
+
 void Music::StartMusic() {
   MusicFileName = "Intro.mp3";
   written_.emplace(WriteMusicFile(MusicFileName, Resource("Intro")));
@@ -26,8 +33,7 @@ void Music::StartMusic() {
   liveFile = &*written_;
   MediaPlayer1.Close();
   MediaPlayer1.FileName = MusicFileName;
-  MediaPlayer1.EncoderDelay = kIntroEncoderDelay;
-  MediaPlayer1.EncoderPadding = kIntroEncoderPadding;
+  MediaPlayer1.Preamble = IntroPreamble;
   MediaPlayer1.Open();
   MediaPlayer1.Play();
 }

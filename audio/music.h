@@ -3,8 +3,10 @@
 // file removed when the window closes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/music_file.h"
 
@@ -17,6 +19,10 @@ class TMediaPlayer;
 // bare stream carries no Info frame to say so; the player is told instead.
 constexpr int kIntroEncoderDelay = 576;
 constexpr int kIntroEncoderPadding = 576;
+
+// What the player reads in front of the track: an Info frame with that delay
+// and padding, so the loop has no gap while the file stays the bare stream.
+std::vector<std::uint8_t> IntroPreamble(const std::vector<std::uint8_t>& stream);
 
 class Music {
  public:

@@ -7,23 +7,16 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
+#include "platform/sdl_ptrs.h"
 #include "platform/signals.h"
-#include "scene/fonts.h"
+#include "platform/fonts.h"
 
 namespace corvane {
 
 namespace {
-
-struct WindowDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 [[noreturn]] void Fail(const std::string& what, const char* why) {
   throw std::runtime_error("error box: " + what + ": " + why);
@@ -39,7 +32,8 @@ constexpr int kMinWidth = 280;
 constexpr int kStrip = 48;         // the grey strip holding the button
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 26;
-constexpr Font kMessageFont{"MS Sans Serif", 13, false, Rgb{0, 0, 0}};
+// The message in the labels' regular face, on a 16-pixel line.
+constexpr std::string_view kMessageFace = "MS Sans Serif";
 constexpr int kMessageCell = 16;
 
 struct Color {
@@ -99,7 +93,7 @@ struct Face {
 
 Face Compose(const std::string& message) {
   LabelFonts fonts;
-  TTF_Font* font = fonts.Get(kMessageFont, kMessageCell);
+  TTF_Font* font = fonts.Get(kMessageFace, false, kMessageCell);
   SurfacePtr text = Text(font, message, kWrapWidth);
   SurfacePtr ok = Text(font, "OK", kButtonWidth);
   const int textHeight = std::min(text->h, kMaxTextHeight);

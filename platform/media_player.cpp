@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "audio/mp3_frames.h"
 #include "platform/drivers.h"
 #include "platform/messages.h"
 
@@ -112,11 +111,9 @@ void TMediaPlayer::Open() {
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(named + e.what());
   }
-  // The decoder learns the delay and padding from an Info frame read in front
-  // of the stream; the file itself stays as it is.
-  if (EncoderDelay >= 0 && EncoderPadding >= 0) {
-    std::vector<std::uint8_t> info = Mp3InfoFrame(stream_, EncoderDelay, EncoderPadding);
-    stream_.insert(stream_.begin(), info.begin(), info.end());
+  if (Preamble) {
+    const std::vector<std::uint8_t> front = Preamble(stream_);
+    stream_.insert(stream_.begin(), front.begin(), front.end());
   }
   music_.reset(Mix_LoadMUS_RW(SDL_RWFromConstMem(stream_.data(), static_cast<int>(stream_.size())), 1));
   if (!music_) throw std::runtime_error(named + Mix_GetError());

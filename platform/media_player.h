@@ -30,11 +30,11 @@ class TMediaPlayer {
   TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
   std::string FileName;
-  // For a bare MP3 stream: the samples its encoder put before the music (not
-  // counting the decoder's own 529) and after it. When both are known, the
-  // player leaves them out, so the track's last sample is followed by its first.
-  int EncoderDelay = -1;
-  int EncoderPadding = -1;
+  // Bytes the decoder reads in front of the file's stream; the file itself
+  // stays as it is. For a bare MP3 stream, an Info frame naming the encoder's
+  // delay and padding lets the player leave them out, so the track's last
+  // sample is followed by its first.
+  std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& stream)> Preamble;
   bool Notify = false;  // ask for a notification on the next command
   MediaNotify NotifyValue = MediaNotify::Successful;
   std::function<void()> OnNotify;

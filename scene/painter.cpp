@@ -9,7 +9,7 @@
 
 #include "platform/sdl_ptrs.h"
 #include "scene/artwork.h"
-#include "scene/fonts.h"
+#include "platform/fonts.h"
 
 namespace corvane {
 
@@ -67,7 +67,7 @@ Painter::Painter()
       text_(std::make_unique<TextCache>()) {
   // Open every label's font now, so a missing face is reported at start-up.
   for (const SceneRow& row : kSceneTable) {
-    if (row.label) fonts_->Get(row.font, row.height);
+    if (row.label) fonts_->Get(row.font.Name, row.font.Bold, row.height);
   }
 }
 
@@ -136,7 +136,7 @@ void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target
   if (l.Caption().empty()) return;  // sized to nothing: no box, no text
   TextCache::Entry& cached = text_->rows[row];
   if (!cached.text || cached.caption != l.Caption()) {
-    TTF_Font* font = fonts_->Get(l.font, kSceneTable[row].height);
+    TTF_Font* font = fonts_->Get(l.font.Name, l.font.Bold, kSceneTable[row].height);
     const SDL_Color c{l.font.Color.r, l.font.Color.g, l.font.Color.b, 255};
     // Captions are 8-bit text; SDL_ttf reads these bytes as Latin-1.
     cached.text.reset(TTF_RenderText_Blended(font, l.Caption().c_str(), c));

@@ -123,8 +123,8 @@ TEST_F(MusicPlayback, TrackLoopsWithoutAddedSilence) {
   Samples clip;
   player.FileName = Clip(81, &clip).string();
   ASSERT_EQ(clip.size(), 81 * kFrameSamples);
-  player.EncoderDelay = 576;             // LAME's, in front of the track
-  player.EncoderPadding = kDecoderDelay;  // nothing cut at the end
+  // LAME's delay in front of the track; nothing cut at the end.
+  player.Preamble = [](const std::vector<std::uint8_t>& s) { return Mp3InfoFrame(s, 576, kDecoderDelay); };
   const std::span<const std::int16_t> tune = std::span(clip).subspan(576 + kDecoderDelay);
   player.Open();
   player.Play();
@@ -180,8 +180,7 @@ TEST_F(MusicPlayback, WholeTrackFollowsItsLastSampleWithItsFirst) {
   const fs::path file = dir / "Intro.mp3";
   WriteBytes(file, track);
   player.FileName = file.string();
-  player.EncoderDelay = kIntroEncoderDelay;
-  player.EncoderPadding = kIntroEncoderPadding;
+  player.Preamble = IntroPreamble;  // as the game sets it
   player.Open();
   player.Play();
   ASSERT_EQ(Mix_SetMusicPosition(double(length) / kRate - 1.5), 0) << Mix_GetError();

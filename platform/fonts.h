@@ -1,12 +1,13 @@
 // The labels' fonts: the nearest installed faces to the ones the scene names,
-// found through fontconfig and opened with SDL2_ttf.
+// found through fontconfig and opened with SDL2_ttf. The painter's labels and
+// the error box both draw with them.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "scene/scene_object.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -26,7 +27,7 @@ class LabelFonts {
 
   // The font for a label whose box was laid out `cellHeight` pixels tall: the
   // largest size whose line still fits that box.
-  TTF_Font* Get(const Font& font, int cellHeight);
+  TTF_Font* Get(std::string_view name, bool bold, int cellHeight);
 
  private:
   struct CloseFont {

@@ -1,4 +1,4 @@
-#include "scene/fonts.h"
+#include "platform/fonts.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -65,30 +65,30 @@ LabelFonts::~LabelFonts() {
   TTF_Quit();
 }
 
-TTF_Font* LabelFonts::Get(const Font& font, int cellHeight) {
+TTF_Font* LabelFonts::Get(std::string_view name, bool bold, int cellHeight) {
   for (const Entry& e : open_) {
-    if (e.name == font.Name && e.bold == font.Bold && e.cellHeight == cellHeight) return e.font.get();
+    if (e.name == name && e.bold == bold && e.cellHeight == cellHeight) return e.font.get();
   }
-  const std::string file = FindFontFile(font.Name, font.Bold);
+  const std::string file = FindFontFile(name, bold);
   std::unique_ptr<TTF_Font, CloseFont> owned(TTF_OpenFont(file.c_str(), cellHeight));
   TTF_Font* f = owned.get();
   if (!f) {
-    throw std::runtime_error("no usable font for \"" + std::string(font.Name) + "\": cannot open " +
+    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " +
                              file + ": " + TTF_GetError() + "; install fonts-dejavu-core");
   }
   // Our faces are scalable while the named ones drew fixed cells; size ours so a
   // line fills the box the label was laid out with, and Record: still fits beside its value.
   for (int size = cellHeight; size > 6 && TTF_FontHeight(f) > cellHeight; --size) {
     if (TTF_SetFontSize(f, size - 1) != 0) {
-      throw std::runtime_error("cannot size the font for \"" + std::string(font.Name) + "\": " + TTF_GetError());
+      throw std::runtime_error("cannot size the font for \"" + std::string(name) + "\": " + TTF_GetError());
     }
   }
-  if (font.Bold && !(TTF_GetFontStyle(f) & TTF_STYLE_BOLD) && TTF_FontFaceStyleName(f) &&
+  if (bold && !(TTF_GetFontStyle(f) & TTF_STYLE_BOLD) && TTF_FontFaceStyleName(f) &&
       std::string_view(TTF_FontFaceStyleName(f)).find("Bold") == std::string_view::npos) {
     TTF_SetFontStyle(f, TTF_STYLE_BOLD);  // no bold face installed: embolden
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  open_.push_back({std::string(font.Name), font.Bold, cellHeight, std::move(owned)});
+  open_.push_back({std::string(name), bold, cellHeight, std::move(owned)});
   return f;
 }
 
