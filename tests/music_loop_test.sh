@@ -19,8 +19,10 @@ win=$(wait_game_window)
 [ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
 grep -q "on SDL's disk audio driver" game.out || fail "the game did not say it plays on the disk driver: $(cat game.out)"
 
-# Two plays of the track (11,284,992 samples of 16-bit stereo each) and ten seconds more.
-want=$((2 * 11284992 * 4 + 10 * 44100 * 4))
+# Two plays of the track (11,284,992 samples of 16-bit stereo each), and room
+# for one more: the driver writes silence at full speed while the game is still
+# loading the track, and on a busy machine that can be many seconds of it.
+want=$((3 * 11284992 * 4))
 written() { [ "$(stat -c %s audio.raw 2>/dev/null || echo 0)" -ge "$want" ]; }
 started=$SECONDS
 poll_until 240 written || fail "the game wrote $(stat -c %s audio.raw 2>/dev/null || echo 0) of $want bytes"
