@@ -7,10 +7,7 @@ work=$2
 . "$(dirname "$0")/xvfb_lib.sh"
 begin_window_test "$work"
 
-SDL_AUDIODRIVER=dummy "$game" --autopilot >game.out 2>&1 &
-pid=$!
-win=$(wait_game_window)
-[ -n "$win" ] || fail "no window; the game said: $(cat game.out)"
+start_game env SDL_AUDIODRIVER=dummy "$game" --autopilot
 
 # The message box: its top rows are the window colour (black) and it holds white text.
 shown() {

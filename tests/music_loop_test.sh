@@ -12,10 +12,7 @@ work=$4
 . "$(dirname "$0")/xvfb_lib.sh"
 begin_window_test "$work"
 
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=0 "$game" >game.out 2>&1 &
-pid=$!
-win=$(wait_game_window)
-[ -n "$win" ] || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
+start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=0 "$game"
 [ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
 grep -q "on SDL's disk audio driver" game.out || fail "the game did not say it plays on the disk driver: $(cat game.out)"
 

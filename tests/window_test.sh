@@ -8,11 +8,7 @@ work=$2
 begin_window_test "$work"
 
 # The disk driver writes what would be heard; nothing needs a sound card.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=1 "$game" >game.out 2>&1 &
-pid=$!
-
-win=$(wait_game_window)
-[ -n "$win" ] || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
+start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=1 "$game"
 start_bmp="$(dirname "$0")/../assets/start.bmp"
 pixels_differ() {  # how many pixels of two pictures differ
   compare -metric AE "$1" "$2" null: 2>&1 || true

@@ -89,6 +89,15 @@ wait_game_window() {
 # a private X server (FONTS as for start_xvfb). The game's pid goes in `pid`; on
 # exit the game is stopped before its display, after the test's own on_exit if
 # it has one.
+# start_game COMMAND...: starts the game with its output in game.out; sets pid
+# and win (the game window's id), and fails when no game window appears.
+start_game() {
+  "$@" >game.out 2>&1 &
+  pid=$!
+  win=$(wait_game_window)
+  [ -n "$win" ] || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
+}
+
 begin_window_test() {
   rm -rf "$1" && mkdir -p "$1" && cd "$1"
   fail() { echo "FAIL: $*" >&2; exit 1; }
