@@ -31,8 +31,10 @@ class Painter {
 
   // Composes the scene into the painter's own frame and returns it.
   SDL_Surface* Paint(const Scene& scene);
-  // Paints and writes the frame as an uncompressed 24-bit BMP.
-  void SaveFrame(const Scene& scene, const std::string& path);
+  // Paints and returns the frame as the bytes of an uncompressed 24-bit BMP
+  // file; writing them is the caller's, who can then name the system's reason
+  // when that fails.
+  std::string FrameBmp(const Scene& scene);
 
  private:
   struct TextCache;
