@@ -38,6 +38,13 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out += '"';
 }
 
+// Whole numbers written straight into the line, without a string each.
+void AppendInt(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
+}
+
 // The trail's last bytes in the trace: enough to follow it, while a trace line
 // stays the same size however long the round runs.
 constexpr std::size_t kTrailEndBytes = 40;
@@ -112,16 +119,19 @@ void Simulator::CloseWindow() {
 std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> key) const {
   const GameState& s = game_.state;
   std::string o;
-  o.reserve(1024);
+  o.reserve(1536);
   o += "{\"ev\":\"";
   o += ev;
   o += '"';
-  if (key) o += ",\"key\":" + std::to_string(*key);
+  if (key) {
+    o += ",\"key\":";
+    AppendInt(o, *key);
+  }
   auto num = [&](const char* name, std::int32_t v, bool first = false) {
     o += first ? "\"" : ",\"";
     o += name;
     o += "\":";
-    o += std::to_string(v);
+    AppendInt(o, v);
   };
   auto boolean = [&](const char* name, bool v) {
     o += ",\"";
@@ -140,7 +150,8 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
   num("GapY3", s.GapY3);
   boolean("WaitingForStart", s.WaitingForStart);
   boolean("MessageRevealed", s.MessageRevealed);
-  o += ",\"TickTrailLength\":" + std::to_string(s.TickTrail.size());
+  o += ",\"TickTrailLength\":";
+  AppendInt(o, static_cast<std::int64_t>(s.TickTrail.size()));
   o += ",\"TickTrailEnd\":";
   const std::string_view trail = s.TickTrail;
   AppendJsonString(o, trail.substr(trail.size() - std::min(trail.size(), kTrailEndBytes)));
@@ -156,8 +167,10 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
     o += "\":[";
     const SceneObject& obj = row.sprite ? static_cast<const SceneObject&>(scene_.*row.sprite)
                                         : static_cast<const SceneObject&>(scene_.*row.label);
-    o += std::to_string(obj.Left) + ',' + std::to_string(obj.Top) + ',' +
-         (obj.Visible ? "true" : "false") + ',';
+    AppendInt(o, obj.Left);
+    o += ',';
+    AppendInt(o, obj.Top);
+    o += obj.Visible ? ",true," : ",false,";
     if (row.sprite) {
       const Picture p = (scene_.*row.sprite).picture;
       if (p == Picture::None) {
