@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <streambuf>
@@ -68,17 +69,29 @@ class Checker : public std::streambuf {
     return traits_type::not_eof(c);
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    for (std::streamsize i = 0; i < n; ++i) Put(s[i]);
+    for (std::string_view rest(s, static_cast<std::size_t>(n)); !rest.empty();) {
+      const std::size_t nl = rest.find('\n');
+      const std::string_view part = rest.substr(0, nl);
+      head_.append(part.substr(0, kHead - std::min(kHead, head_.size())));
+      if (nl == std::string_view::npos) break;
+      LineEnd();
+      rest.remove_prefix(nl + 1);
+    }
     return n;
   }
 
  private:
+  static constexpr std::size_t kHead = 16;
+
   // Keeps the head of each line, enough to read its event: {"ev":"tick",...
   void Put(char c) {
-    if (c != '\n') {
-      if (head_.size() < 16) head_ += c;
-      return;
+    if (c == '\n') {
+      LineEnd();
+    } else if (head_.size() < kHead) {
+      head_ += c;
     }
+  }
+  void LineEnd() {
     const std::string_view h = head_;
     EXPECT_INVARIANT(h.substr(0, 7) == "{\"ev\":\"");
     const std::string_view rest = h.substr(7);
