@@ -82,7 +82,7 @@ fuzz: sanitize-build
 	  $(SANITIZE_ENV) ./corvane_fuzz -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/$(SANITIZE_BUILD)/fuzz/ corpus-long $(CURDIR)/fuzz/seeds >fuzz.log 2>&1; \
 	  status=$$?; \
-	  grep -E '^#[0-9]+ +(INITED|DONE)|^stat::|ERROR|SUMMARY|invariant broken|Test unit written' fuzz.log; \
+	  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|ERROR|SUMMARY|invariant broken|Test unit written' fuzz.log; \
 	  echo "coverage: $$(grep -oE 'cov: [0-9]+ ft: [0-9]+' fuzz.log | tail -n 1) (edges, features);" \
 	       "corpus: $$(ls corpus-long | wc -l) inputs"; \
 	  exit $$status
