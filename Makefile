@@ -79,7 +79,7 @@ sanitize-build: deps
 fuzz: sanitize-build
 	@cd $(SANITIZE_BUILD)/fuzz && mkdir -p corpus-long && \
 	  echo "Fuzzing for $(FUZZ_TIME) s (log: $(SANITIZE_BUILD)/fuzz/fuzz.log)" && \
-	  $(SANITIZE_ENV) ./corvane_fuzz -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	  $(SANITIZE_ENV) ./corvane_fuzz -max_total_time=$(FUZZ_TIME) -print_final_stats=1 -dict=$(CURDIR)/fuzz/script.dict \
 	    -artifact_prefix=$(CURDIR)/$(SANITIZE_BUILD)/fuzz/ corpus-long $(CURDIR)/fuzz/seeds >fuzz.log 2>&1; \
 	  status=$$?; \
 	  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|ERROR|SUMMARY|invariant broken|Test unit written' fuzz.log; \
