@@ -11,16 +11,21 @@ PACKAGES := build-essential cmake pkg-config \
             libgtest-dev libbenchmark-dev \
             xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev \
             desktop-file-utils appstream mandoc
+# The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
+# runtimes; GNU time for the soak's peak memory.
+SANITIZE_PACKAGES := clang-14 libclang-rt-14-dev time
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package
+.PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package \
+        sanitize-build fuzz soak
 
 run: build
 	$(BUILD)/corvane
 
-test: build
+test: build sanitize-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -52,8 +57,45 @@ bench: build
 screenshot: build
 	tools/screenshot.sh $(BUILD)/corvane docs/screenshot.png
 
+# The unit tests, corvane-sim and the fuzz target built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (clang, for libFuzzer) in a folder of their own.
+# There `make test` runs the tests labelled unit and 30 seconds of fuzzing from
+# fuzz/seeds; the window and playback tests run only in the plain build. fontconfig's own leak is suppressed by tests/lsan.supp.
+SANITIZE_BUILD ?= build-asan
+SANITIZE_LABELS := unit|fuzz
+SANITIZE_ENV   := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+                  UBSAN_OPTIONS=print_stacktrace=1
+CCACHE         := $(shell command -v ccache)
+FUZZ_TIME      ?= 600
+
+sanitize-build: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(SANITIZE_PACKAGES)"
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
+	  -DCORVANE_SANITIZE=ON -DCORVANE_FUZZ=ON -DCORVANE_BUILD_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# FUZZ_TIME seconds (default 10 minutes) of fuzzing; new inputs are kept in
+# $(SANITIZE_BUILD)/fuzz/corpus-long, a failing one is saved there as crash-*.
+fuzz: sanitize-build
+	@cd $(SANITIZE_BUILD)/fuzz && mkdir -p corpus-long && \
+	  echo "Fuzzing for $(FUZZ_TIME) s (log: $(SANITIZE_BUILD)/fuzz/fuzz.log)" && \
+	  $(SANITIZE_ENV) ./corvane_fuzz -max_total_time=$(FUZZ_TIME) -print_final_stats=1 -dict=$(CURDIR)/fuzz/script.dict \
+	    -artifact_prefix=$(CURDIR)/$(SANITIZE_BUILD)/fuzz/ corpus-long $(CURDIR)/fuzz/seeds >fuzz.log 2>&1; \
+	  status=$$?; \
+	  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|ERROR|SUMMARY|invariant broken|Test unit written' fuzz.log; \
+	  echo "coverage: $$(grep -oE 'cov: [0-9]+ ft: [0-9]+' fuzz.log | tail -n 1) (edges, features);" \
+	       "corpus: $$(ls corpus-long | wc -l) inputs"; \
+	  exit $$status
+
+# Ten million autopilot ticks in corvane-sim: speed, peak memory, the trail's size.
+soak: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(SANITIZE_PACKAGES)"
+	tools/soak.sh $(BUILD)/corvane-sim 10000000
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
 
 # Installing: `make install` (PREFIX, default /usr/local; DESTDIR honoured);
 # `make uninstall` removes exactly what the last `make install` wrote, listed in

@@ -34,8 +34,10 @@ class Painter {
   // so no copy follows. Throws std::runtime_error with SDL's reason when a
   // drawing step fails.
   void Paint(const Scene& scene, SDL_Surface* target);
-  // Paints onto a surface of its own and writes it as an uncompressed 24-bit BMP.
-  void SaveFrame(const Scene& scene, const std::string& path);
+  // Paints onto a surface of its own and returns it as the bytes of an
+  // uncompressed 24-bit BMP file; writing them is the caller's, who can then
+  // name the system's reason when that fails.
+  std::string FrameBmp(const Scene& scene);
 
  private:
   struct TextCache;

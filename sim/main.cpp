@@ -1,13 +1,21 @@
 // corvane-sim: the game driven by a script instead of a window, for tests,
 // benchmarks and anyone checking the rules.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "scene/painter.h"
+#include "sim/quoted.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -17,7 +25,7 @@ constexpr std::string_view kUsage =
     "Runs the game without a window or sound, driven by SCRIPT (or standard input).\n"
     "\n"
     "  --gaps LIST        comma-separated gap tops 50..399, used in turn\n"
-    "  --seed N           seed of the random gaps (same seed, same run)\n"
+    "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
     "  --trace            one JSON line per event on standard output\n"
     "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP\n"
     "  --help, --version\n"
@@ -26,12 +34,87 @@ constexpr std::string_view kUsage =
     "  key CODE    a key-down with virtual key code 0..65535 (space is 32)\n"
     "  tick [N]    N timer periods (default 1)\n"
     "  auto [N]    N periods played by the autopilot\n"
-    "  close       close the window\n";
+    "  close       close the window\n"
+    "\n"
+    "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
+    "cannot be read); 1 output that cannot be written (standard output, the frame).\n";
 
-[[noreturn]] void Fail(const std::string& what) {
+constexpr int kBadInput = 2;
+constexpr int kOutputFailed = 1;
+
+[[noreturn]] void Fail(const std::string& what, int status = kBadInput) {
   std::cerr << "corvane-sim: " << what << '\n';
-  std::exit(2);
+  std::exit(status);
 }
+
+// Standard output written with write(2), so that a failure is seen at once and
+// its reason kept; the stream then throws and the run stops.
+class OutputBuffer : public std::streambuf {
+ public:
+  struct Failed {
+    int error;
+  };
+
+ protected:
+  int_type overflow(int_type c) override {
+    Drain();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) buffer_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    buffer_.append(s, static_cast<std::size_t>(n));
+    if (buffer_.size() >= kChunk) Drain();
+    return n;
+  }
+  int sync() override {
+    Drain();
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+
+  void Drain() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw Failed{n < 0 ? errno : EIO};
+      done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+  }
+
+  std::string buffer_;
+};
+
+// The script read with read(2): a read error (a folder, a failing disk) ends
+// the reading and keeps its reason, instead of passing for the script's end.
+class ScriptBuffer : public std::streambuf {
+ public:
+  explicit ScriptBuffer(int fd) : fd_(fd) {}
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override {
+    ssize_t n;
+    do n = ::read(fd_, chunk_, sizeof chunk_);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      error_ = errno;
+      // The stream marks itself bad, so a half-read last line is not run.
+      throw error_;
+    }
+    if (n == 0) return traits_type::eof();
+    setg(chunk_, chunk_, chunk_ + n);
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  char chunk_[1 << 16];
+};
 
 std::vector<std::int32_t> ParseGaps(std::string_view list) {
   std::vector<std::int32_t> gaps;
@@ -42,7 +125,7 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
     std::int32_t v = 0;
     auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
     if (item.empty() || ec != std::errc() || p != item.data() + item.size() || v < 50 || v > 399) {
-      Fail("--gaps: '" + std::string(item) + "' is not a gap top 50..399");
+      Fail("--gaps: " + corvane::Quoted(item) + " is not a gap top 50..399");
     }
     gaps.push_back(v);
     if (comma == std::string_view::npos) break;
@@ -51,72 +134,105 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
   return gaps;
 }
 
+// Writes `bytes` to a new file beside `path` and renames it into place once it
+// is complete, so `path` is never left half-written. Returns 0 or errno.
+int WriteFileWhole(const std::string& path, const std::string& bytes) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+  for (std::size_t done = 0; error == 0 && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temp.c_str());
+  return error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OutputBuffer outBuffer;
+  std::ostream out(&outBuffer);
+  out.exceptions(std::ios::badbit);  // rethrows OutputBuffer::Failed
+
   corvane::SimOptions options;
   std::string scriptPath = "-";
   std::string framePath;
   bool haveScript = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    auto value = [&]() -> std::string_view {
-      if (i + 1 >= argc) Fail(std::string(a) + " needs a value");
-      return argv[++i];
-    };
-    if (a == "--help") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--version") {
-      std::cout << "corvane-sim " CORVANE_VERSION "\n";
-      return 0;
-    } else if (a == "--trace") {
-      options.trace = true;
-    } else if (a == "--gaps") {
-      options.gaps = ParseGaps(value());
-    } else if (a == "--seed") {
-      const std::string_view v = value();
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), options.seed);
-      if (v.empty() || ec != std::errc() || p != v.data() + v.size()) {
-        Fail("--seed: '" + std::string(v) + "' is not a whole number 0..18446744073709551615");
+  std::set<std::string_view> seen;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view a = argv[i];
+      auto value = [&]() -> std::string_view {
+        if (i + 1 >= argc) Fail(std::string(a) + " needs a value");
+        return argv[++i];
+      };
+      if (a.size() > 1 && a[0] == '-' && !seen.insert(a).second) Fail(std::string(a) + " is given twice");
+      if (a == "--help" || a == "--version") {
+        if (a == "--help") out << kUsage;
+        else out << "corvane-sim " CORVANE_VERSION "\n";
+        out.flush();
+        return 0;
+      } else if (a == "--trace") {
+        options.trace = true;
+      } else if (a == "--gaps") {
+        options.gaps = ParseGaps(value());
+      } else if (a == "--seed") {
+        const std::string_view v = value();
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), options.seed);
+        if (v.empty() || ec != std::errc() || p != v.data() + v.size()) {
+          Fail("--seed: " + corvane::Quoted(v) + " is not a whole number 0..18446744073709551615");
+        }
+        options.seeded = true;
+      } else if (a == "--dump-frame") {
+        framePath = value();
+        if (framePath.empty()) Fail("--dump-frame needs a file name");
+      } else if (a.size() > 1 && a[0] == '-') {
+        Fail("unknown option " + corvane::Quoted(a) + " (see --help)");
+      } else if (haveScript) {
+        Fail("only one script may be given");
+      } else {
+        scriptPath = a;
+        haveScript = true;
       }
-      options.seeded = true;
-    } else if (a == "--dump-frame") {
-      framePath = value();
-      if (framePath.empty()) Fail("--dump-frame needs a file name");
-    } else if (a.size() > 1 && a[0] == '-') {
-      Fail("unknown option '" + std::string(a) + "' (see --help)");
-    } else if (haveScript) {
-      Fail("only one script may be given");
-    } else {
-      scriptPath = a;
-      haveScript = true;
     }
-  }
+    if (options.seeded && options.gaps) Fail("--seed and --gaps exclude each other: --gaps fixes every gap");
 
-  std::ifstream file;
-  std::istream* script = &std::cin;
-  if (scriptPath != "-") {
-    file.open(scriptPath);
-    if (!file) Fail("cannot open script '" + scriptPath + "'");
-    script = &file;
-  }
+    const bool fromStdin = scriptPath == "-";
+    const std::string scriptName = fromStdin ? "standard input" : "script " + corvane::Quoted(scriptPath);
+    const int fd = fromStdin ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("cannot open " + scriptName + ": " + std::strerror(errno));
+    ScriptBuffer scriptBuffer(fd);
+    std::istream script(&scriptBuffer);
 
-  std::ios::sync_with_stdio(false);
-  corvane::Simulator sim(options, std::cout);
-  if (auto err = sim.RunScript(*script)) {
-    std::cout.flush();
-    Fail("line " + std::to_string(err->line) + ": " + err->message);
-  }
-  std::cout.flush();
-  if (!framePath.empty()) {
-    try {
-      corvane::Painter painter;
-      painter.SaveFrame(sim.scene(), framePath);
-    } catch (const std::exception& e) {
-      std::cerr << "corvane-sim: " << e.what() << '\n';
-      return 1;
+    corvane::Simulator sim(options, out);
+    const auto err = sim.RunScript(script);
+    out.flush();
+    if (err) Fail("line " + std::to_string(err->line) + ": " + err->message);
+    if (scriptBuffer.error()) Fail("cannot read " + scriptName + ": " + std::strerror(scriptBuffer.error()));
+
+    if (!framePath.empty()) {
+      std::string bmp;
+      try {
+        corvane::Painter painter;
+        bmp = painter.FrameBmp(sim.scene());
+      } catch (const std::exception& e) {
+        Fail(e.what(), kOutputFailed);
+      }
+      if (const int error = WriteFileWhole(framePath, bmp)) {
+        Fail("cannot write frame " + corvane::Quoted(framePath) + ": " + std::strerror(error), kOutputFailed);
+      }
     }
+  } catch (const OutputBuffer::Failed& f) {
+    Fail(std::string("cannot write to standard output: ") + std::strerror(f.error), kOutputFailed);
   }
   return 0;
 }

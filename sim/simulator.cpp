@@ -1,5 +1,6 @@
 #include "sim/simulator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <istream>
 #include <ostream>
@@ -7,6 +8,7 @@
 
 #include "game/autopilot.h"
 #include "game/gaps.h"
+#include "sim/quoted.h"
 
 namespace corvane {
 
@@ -26,8 +28,8 @@ void AppendHex(std::string& out, const std::string& bytes) {
   }
 }
 
-void AppendJsonString(std::string& out, const std::string& s) {
-  // Trail and names are digits and letters only; quote and escape defensively anyway.
+void AppendJsonString(std::string& out, std::string_view s) {
+  // The trail is digits and minus signs only; quote and escape defensively anyway.
   out += '"';
   for (char c : s) {
     if (c == '"' || c == '\\') out += '\\';
@@ -35,6 +37,17 @@ void AppendJsonString(std::string& out, const std::string& s) {
   }
   out += '"';
 }
+
+// Whole numbers written straight into the line, without a string each.
+void AppendInt(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
+}
+
+// The trail's last bytes in the trace: enough to follow it, while a trace line
+// stays the same size however long the round runs.
+constexpr std::size_t kTrailEndBytes = 40;
 
 // Whole number in [lo, hi], or nothing.
 std::optional<std::uint64_t> ParseCount(const std::string& word, std::uint64_t lo, std::uint64_t hi) {
@@ -106,16 +119,19 @@ void Simulator::CloseWindow() {
 std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> key) const {
   const GameState& s = game_.state;
   std::string o;
-  o.reserve(1024);
+  o.reserve(1536);
   o += "{\"ev\":\"";
   o += ev;
   o += '"';
-  if (key) o += ",\"key\":" + std::to_string(*key);
+  if (key) {
+    o += ",\"key\":";
+    AppendInt(o, *key);
+  }
   auto num = [&](const char* name, std::int32_t v, bool first = false) {
     o += first ? "\"" : ",\"";
     o += name;
     o += "\":";
-    o += std::to_string(v);
+    AppendInt(o, v);
   };
   auto boolean = [&](const char* name, bool v) {
     o += ",\"";
@@ -134,8 +150,11 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
   num("GapY3", s.GapY3);
   boolean("WaitingForStart", s.WaitingForStart);
   boolean("MessageRevealed", s.MessageRevealed);
-  o += ",\"TickTrail\":";
-  AppendJsonString(o, s.TickTrail);
+  o += ",\"TickTrailLength\":";
+  AppendInt(o, static_cast<std::int64_t>(s.TickTrail.size()));
+  o += ",\"TickTrailEnd\":";
+  const std::string_view trail = s.TickTrail;
+  AppendJsonString(o, trail.substr(trail.size() - std::min(trail.size(), kTrailEndBytes)));
   o += '}';
   boolean("timer", timer_);
   boolean("open", open_);
@@ -148,8 +167,10 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
     o += "\":[";
     const SceneObject& obj = row.sprite ? static_cast<const SceneObject&>(scene_.*row.sprite)
                                         : static_cast<const SceneObject&>(scene_.*row.label);
-    o += std::to_string(obj.Left) + ',' + std::to_string(obj.Top) + ',' +
-         (obj.Visible ? "true" : "false") + ',';
+    AppendInt(o, obj.Left);
+    o += ',';
+    AppendInt(o, obj.Top);
+    o += obj.Visible ? ",true," : ",false,";
     if (row.sprite) {
       const Picture p = (scene_.*row.sprite).picture;
       if (p == Picture::None) {
@@ -170,7 +191,7 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
   return o;
 }
 
-std::optional<ScriptError> Simulator::RunLine(const std::string& raw, int lineNo) {
+std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint64_t lineNo) {
   if (!open_) return std::nullopt;
   std::string line = raw.substr(0, raw.find('#'));
   std::istringstream words(line);
@@ -178,17 +199,17 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, int lineNo
   words >> cmd >> arg >> extra;
   if (cmd.empty()) return std::nullopt;
   auto error = [&](std::string msg) { return ScriptError{lineNo, std::move(msg)}; };
-  if (!extra.empty()) return error("too many words after '" + cmd + "'");
+  if (!extra.empty()) return error("too many words after " + Quoted(cmd));
   if (cmd == "key") {
     if (arg.empty()) return error("'key' needs a key code 0..65535");
     auto code = ParseCount(arg, 0, 65535);
-    if (!code) return error("key code '" + arg + "' is not a whole number 0..65535");
+    if (!code) return error("key code " + Quoted(arg) + " is not a whole number 0..65535");
     Key(static_cast<std::uint16_t>(*code));
   } else if (cmd == "tick" || cmd == "auto") {
     std::uint64_t n = 1;
     if (!arg.empty()) {
       auto v = ParseCount(arg, 0, 1'000'000'000);
-      if (!v) return error("'" + cmd + "' count '" + arg + "' is not a whole number 0..1000000000");
+      if (!v) return error("'" + cmd + "' count " + Quoted(arg) + " is not a whole number 0..1000000000");
       n = *v;
     }
     cmd == "tick" ? Tick(n) : Auto(n);
@@ -196,14 +217,14 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, int lineNo
     if (!arg.empty()) return error("'close' takes no argument");
     CloseWindow();
   } else {
-    return error("unknown command '" + cmd + "' (expected key, tick, auto or close)");
+    return error("unknown command " + Quoted(cmd) + " (expected key, tick, auto or close)");
   }
   return std::nullopt;
 }
 
 std::optional<ScriptError> Simulator::RunScript(std::istream& in) {
   std::string line;
-  for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+  for (std::uint64_t lineNo = 1; std::getline(in, line); ++lineNo) {
     if (auto err = RunLine(line, lineNo)) return err;
     if (!open_) break;  // nothing after the window closed is run or checked
   }

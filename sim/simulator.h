@@ -23,7 +23,7 @@ struct SimOptions {
 
 // A script line that cannot be run: the message names what was wrong.
 struct ScriptError {
-  int line;
+  std::uint64_t line;  // 64 bits: a script read from a pipe may be endless
   std::string message;
 };
 
@@ -34,8 +34,9 @@ class Simulator : private FormHost {
 
   // Runs one script line (comments and blank lines allowed). Returns an error
   // for bad input; after the window has closed, lines are neither run nor checked.
-  std::optional<ScriptError> RunLine(const std::string& line, int lineNo);
-  // Runs a whole script as it is read; stops at the first bad line.
+  std::optional<ScriptError> RunLine(const std::string& line, std::uint64_t lineNo);
+  // Runs a whole script as it is read; stops at the first bad line. A read
+  // error ends the script like its end; the caller checks the stream.
   std::optional<ScriptError> RunScript(std::istream& in);
 
   void Key(std::uint16_t code);

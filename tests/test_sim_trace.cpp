@@ -4,13 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "sim/quoted.h"
 #include "sim/simulator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -59,7 +65,8 @@ TEST(SimProgram, TraceLinesForEachEvent) {
   ASSERT_EQ(lines.size(), 6u) << r.out;  // create, key, key, tick, tick, close
   EXPECT_EQ(lines[0].rfind("{\"ev\":\"create\",\"state\":{\"TickNo\":0,\"Score\":0,\"BoostTicks\":0,"
                            "\"FallSpeed\":0,\"CrashMarker\":0,\"GapY1\":100,\"GapY2\":200,\"GapY3\":300,"
-                           "\"WaitingForStart\":true,\"MessageRevealed\":false,\"TickTrail\":\"\"},"
+                           "\"WaitingForStart\":true,\"MessageRevealed\":false,\"TickTrailLength\":0,"
+                           "\"TickTrailEnd\":\"\"},"
                            "\"timer\":false,\"open\":true,\"objects\":{\"Image18\":[0,0,true,\"backdrop\"],",
                            0),
             0u)
@@ -113,7 +120,17 @@ TEST(SimProgram, BadInputNamesTheFaultAndStopsThere) {
       {"--gaps 100,,200", "", "--gaps: ''"},
       {"--seed x", "", "--seed: 'x'"},
       {"--frobnicate", "", "unknown option '--frobnicate'"},
-      {"/nonexistent/script.txt", "", "cannot open script '/nonexistent/script.txt'"},
+      {"--seed 1 --gaps 100", "", "--seed and --gaps exclude each other"},
+      {"--gaps 100 --seed 1", "", "--seed and --gaps exclude each other"},
+      {"--gaps 100 --gaps 200", "", "--gaps is given twice"},
+      {"--trace --trace", "", "--trace is given twice"},
+      {"--dump-frame a.bmp --dump-frame b.bmp", "", "--dump-frame is given twice"},
+      {"/nonexistent/script.txt", "", "cannot open script '/nonexistent/script.txt': No such file or directory"},
+      // Offending text is quoted safely and briefly, whatever bytes it holds.
+      {"", std::string("key 3\0" "2\n", 8), "line 1: key code '3\\x002' is"},
+      {"", "\x1b]0;X\x07\n", "line 1: unknown command '\\x1b]0;X\\x07' ("},
+      {"", "tick \xff\xfe\n", "line 1: 'tick' count '\\xff\\xfe' is"},
+      {"", std::string(100000, 'w') + "\n", "line 1: unknown command '" + std::string(40, 'w') + "'... ("},
   };
   for (const Case& c : cases) {
     const SimRun r = RunSim(c.args, c.script);
@@ -125,6 +142,112 @@ TEST(SimProgram, BadInputNamesTheFaultAndStopsThere) {
   const SimRun r = RunSim("--trace", "key 65\nbogus\nkey 66\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(Lines(r.out).size(), 2u);
+}
+
+// Each exit status with the reason in its one line: 0 success, 2 input that
+// cannot be read, 1 output that cannot be written.
+TEST(SimProgram, ExitStatusNamesTheReason) {
+  const std::string dir = ::testing::TempDir() + "/sim_exit_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/folder");
+  std::ofstream(dir + "/script.sim") << "key 32\ntick 3\n";
+  const std::string sim = CORVANE_SIM_PATH;
+  struct Case {
+    std::string shell;  // run from `dir`; its standard error is checked
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {sim + " --trace script.sim >/dev/null", 0, ""},
+      {sim + " --trace script.sim >/dev/full", 1, "cannot write to standard output: No space left on device"},
+      {sim + " --trace script.sim >&-", 1, "cannot write to standard output: Bad file descriptor"},
+      {sim + " --help >/dev/full", 1, "cannot write to standard output: No space left on device"},
+      {sim + " --version >/dev/full", 1, "cannot write to standard output: No space left on device"},
+      {sim + " --help >&-", 1, "cannot write to standard output: Bad file descriptor"},
+      {sim + " folder", 2, "cannot read script 'folder': Is a directory"},
+      {sim + " <folder", 2, "cannot read standard input: Is a directory"},
+      {sim + " missing.sim", 2, "cannot open script 'missing.sim': No such file or directory"},
+      // Reading a process's memory from address 0 fails: a read error, not the script's end.
+      {sim + " /proc/self/mem", 2, "cannot read script '/proc/self/mem': Input/output error"},
+      {sim + " --dump-frame folder script.sim", 1, "cannot write frame 'folder': Is a directory"},
+      {sim + " --dump-frame nowhere/f.bmp script.sim", 1,
+       "cannot write frame 'nowhere/f.bmp': No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = "cd " + dir + " && " + c.shell + " 2>err.txt";
+    const int st = std::system(cmd.c_str());
+    std::ifstream e(dir + "/err.txt");
+    const std::string err{std::istreambuf_iterator<char>(e), {}};
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, c.status) << c.shell << "\n" << err;
+    if (c.message.empty()) {
+      EXPECT_EQ(err, "") << c.shell;
+    } else {
+      EXPECT_EQ(err, "corvane-sim: " + c.message + "\n") << c.shell;
+    }
+  }
+  // A failed frame leaves nothing behind, not even its temporary file.
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "folder", "script.sim"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/folder"));
+  std::filesystem::remove_all(dir);
+}
+
+// The frame is written whole under its name: a new file, or one replacing the old.
+TEST(SimProgram, DumpedFrameReplacesTheOldFile) {
+  const std::string dir = ::testing::TempDir() + "/sim_frame_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/f.bmp") << "old";
+  const SimRun r = RunSim("--dump-frame " + dir + "/f.bmp", "key 32\ntick 5\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(dir + "/f.bmp"), 54u + 600u * 600u * 3u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// The trace shows the trail's length and its last 40 bytes, so a line stays the
+// same size however long the round runs.
+TEST(SimProgram, TraceCarriesTheTrailsLengthAndEnd) {
+  const SimRun r = RunSim("--trace --gaps 225", "key 32\nauto 3000\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto field = [](const std::string& line, const std::string& name) {
+    const std::size_t at = line.find("\"" + name + "\":") + name.size() + 3;
+    return line.substr(at, line.find_first_of(",}", at) - at);
+  };
+  std::size_t shortest = SIZE_MAX, longest = 0, longestTrail = 0;
+  for (const std::string& line : Lines(r.out)) {
+    if (line.find("\"ev\":\"tick\"") == std::string::npos) continue;
+    std::string trail;  // every third tick number of the round so far
+    for (int t = 3; t <= std::stoi(field(line, "TickNo")); t += 3) trail += std::to_string(t);
+    const std::string end = trail.substr(trail.size() - std::min<std::size_t>(trail.size(), 40));
+    ASSERT_EQ(field(line, "TickTrailLength"), std::to_string(trail.size())) << line;
+    ASSERT_EQ(field(line, "TickTrailEnd"), "\"" + end + "\"") << line;
+    shortest = std::min(shortest, line.size());
+    longest = std::max(longest, line.size());
+    longestTrail = std::max(longestTrail, trail.size());
+  }
+  EXPECT_GT(longestTrail, 3000u);           // the autopilot kept one round going
+  EXPECT_LT(longest - shortest, 60u) << longest;  // only digits of counters vary
+  EXPECT_EQ(r.out.find("\"TickTrail\""), std::string::npos);
+}
+
+TEST(Quoted, ShowsTextSafelyAndBriefly) {
+  struct Case {
+    std::string text, quoted;
+  };
+  const Case cases[] = {
+      {"", "''"},
+      {"tick", "'tick'"},
+      {std::string("a\0b", 3), "'a\\x00b'"},
+      {"\x1b[2J\x7f\x80\xff", "'\\x1b[2J\\x7f\\x80\\xff'"},
+      {"a\\x41", "'a\\x5cx41'"},  // a backslash in the text cannot pass for an escape
+      {std::string(40, 'x'), "'" + std::string(40, 'x') + "'"},
+      {std::string(41, 'x'), "'" + std::string(40, 'x') + "'..."},
+      // An escape is never cut in half: 38 characters leave no room for \xff.
+      {std::string(38, 'x') + "\xff", "'" + std::string(38, 'x') + "'..."},
+      {std::string(36, 'x') + "\xff", "'" + std::string(36, 'x') + "\\xff'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(corvane::Quoted(c.text), c.quoted);
 }
 
 TEST(SimProgram, SameSeedSameRun) {
@@ -140,35 +263,117 @@ TEST(SimProgram, SameSeedSameRun) {
 namespace corvane {
 namespace {
 
-// Random script lines, well-formed or not, never crash the reader: each bad line
-// gives an error naming its line, and a good one runs.
+// The script's grammar, written out on its own: what a line should do.
+struct Expected {
+  bool ok = true;
+  std::string cmd;  // empty for a blank or comment line
+  std::uint64_t n = 1;
+};
+
+Expected ExpectedOf(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line.substr(0, line.find('#')) + " ") {
+    if (!std::isspace(static_cast<unsigned char>(c))) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  auto number = [](const std::string& w, std::uint64_t max) -> std::optional<std::uint64_t> {
+    if (w.empty() || w.size() > 19 || w.find_first_not_of("0123456789") != std::string::npos) return {};
+    const std::uint64_t v = std::stoull(w);
+    return v <= max ? std::optional(v) : std::nullopt;
+  };
+  if (words.empty()) return {};
+  const std::string& cmd = words[0];
+  const std::string arg = words.size() > 1 ? words[1] : "";
+  std::optional<std::uint64_t> n = 1;
+  if (cmd == "key") n = number(arg, 65535);
+  if ((cmd == "tick" || cmd == "auto") && !arg.empty()) n = number(arg, 1'000'000'000);
+  const bool known = cmd == "key" || cmd == "tick" || cmd == "auto" || (cmd == "close" && arg.empty());
+  if (words.size() > 2 || !known || !n) return {.ok = false, .cmd = {}, .n = 0};
+  return {.cmd = cmd, .n = *n};
+}
+
+std::size_t CountLines(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// Random script lines, well-formed or not: each bad line gives an error naming
+// its line and changes nothing; each good one runs and shows in the trace.
 TEST(SimScript, RandomLinesGetAnErrorOrRun) {
   std::mt19937 rng(7);
   const std::vector<std::string> words{"key", "tick", "auto", "close", "KEY", "#", "", " ", "32", "-1",
                                        "65535", "65536", "1000000000", "99999999999999999999", "0x20",
-                                       "\t", "3 4", "a", "\xff", "1e3"};
-  std::ostringstream out;
+                                       "\t", "3 4", "a", "\xff", "1e3", "+5", "\v"};
+  std::size_t ran = 0, refused = 0;
   for (int run = 0; run < 300; ++run) {
+    std::ostringstream out;
     SimOptions o;
-    o.gaps = std::vector<std::int32_t>{50, 399};
-    o.trace = run % 2 == 0;
+    o.gaps = std::vector<std::int32_t>{50, 399, 225};
+    o.trace = true;
     Simulator sim(o, out);
     for (int lineNo = 1; lineNo <= 30 && sim.Open(); ++lineNo) {
       std::string line;
       for (int w = rng() % 4; w > 0; --w) line += words[rng() % words.size()] + (rng() % 3 ? " " : "");
-      // Long runs are legal but slow; keep the fuzzing quick.
-      if (line.find("auto") != std::string::npos &&
-          (line.find("1000000000") != std::string::npos || line.find("6553") != std::string::npos)) {
-        continue;
-      }
+      const Expected want = ExpectedOf(line);
+      // Long runs are legal but slow; keep the test quick.
+      if (want.ok && want.cmd == "auto" && want.n > 1000) continue;
+      const std::size_t traced = out.str().size();
+      const std::int32_t ticksBefore = sim.state().TickNo;
+      const bool timerBefore = sim.TimerEnabled();
       const auto err = sim.RunLine(line, lineNo);
+      const std::vector<std::string> lines = Lines(out.str().substr(traced));
+      ASSERT_EQ(!err, want.ok) << "'" << line << "': " << (err ? err->message : "ran");
       if (err) {
+        ++refused;
         EXPECT_EQ(err->line, lineNo);
         EXPECT_FALSE(err->message.empty());
+        EXPECT_TRUE(lines.empty()) << line;
+        continue;
+      }
+      ++ran;
+      const std::size_t ticks = CountLines(lines, "{\"ev\":\"tick\"");
+      if (want.cmd.empty()) {
+        EXPECT_TRUE(lines.empty()) << line;
+      } else if (want.cmd == "key") {
+        ASSERT_EQ(lines.size(), 1u) << line;
+        EXPECT_EQ(lines[0].rfind("{\"ev\":\"key\",\"key\":" + std::to_string(want.n) + ",", 0), 0u);
+      } else if (want.cmd == "tick") {
+        EXPECT_EQ(ticks, lines.size()) << line;
+        EXPECT_EQ(ticks, static_cast<std::size_t>(sim.state().TickNo - ticksBefore)) << line;
+        EXPECT_LE(ticks, want.n) << line;
+        if (timerBefore && want.n > 0) {
+          EXPECT_GE(ticks, 1u) << line;
+        }
+      } else if (want.cmd == "auto") {
+        EXPECT_EQ(ticks, want.n) << line;  // the autopilot starts a round whenever none runs
+        EXPECT_EQ(ticks + CountLines(lines, "{\"ev\":\"key\",\"key\":32,"), lines.size()) << line;
+      } else {
+        ASSERT_EQ(lines.size(), 1u) << line;
+        EXPECT_EQ(lines[0].rfind("{\"ev\":\"close\"", 0), 0u);
+        EXPECT_FALSE(sim.Open());
+      }
+      if (want.cmd != "close") {
+        EXPECT_TRUE(sim.Open()) << line;
       }
     }
-    out.str("");
   }
+  // Both kinds came up often.
+  EXPECT_GT(ran, 1000u);
+  EXPECT_GT(refused, 1000u);
+}
+
+// A script read from a pipe may run past 2^31 lines: the number stays right.
+TEST(SimScript, LineNumbersPastTwoToThe31) {
+  std::ostringstream out;
+  Simulator sim(SimOptions{}, out);
+  const std::uint64_t lineNo = (std::uint64_t{1} << 32) + 7;
+  const auto err = sim.RunLine("bogus", lineNo);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->line, lineNo);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "sim/quoted.h"
+
+namespace corvane {
+
+std::string Quoted(std::string_view text) {
+  static constexpr std::size_t kMaxChars = 40;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "'";
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool plain = c >= 0x20 && c < 0x7f && c != '\\';
+    const std::size_t width = plain ? 1 : 4;
+    if (shown + width > kMaxChars) {
+      out += "'...";
+      return out;
+    }
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    shown += width;
+  }
+  out += '\'';
+  return out;
+}
+
+}  // namespace corvane
