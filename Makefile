@@ -12,8 +12,9 @@ PACKAGES := build-essential cmake pkg-config \
             xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev \
             desktop-file-utils appstream mandoc
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
-# runtimes; GNU time for the soak's peak memory.
-SANITIZE_PACKAGES := clang-14 libclang-rt-14-dev time
+# runtimes, llvm-14 for the symbolizer that names functions in their reports;
+# GNU time for the soak's peak memory.
+SANITIZE_PACKAGES := clang-14 libclang-rt-14-dev llvm-14 time
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
@@ -63,7 +64,8 @@ screenshot: build
 # fuzz/seeds; the window and playback tests run only in the plain build. fontconfig's own leak is suppressed by tests/lsan.supp.
 SANITIZE_BUILD ?= build-asan
 SANITIZE_LABELS := unit|fuzz
-SANITIZE_ENV   := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+SANITIZE_ENV   := ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
+                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                   UBSAN_OPTIONS=print_stacktrace=1
 CCACHE         := $(shell command -v ccache)
 FUZZ_TIME      ?= 600
