@@ -69,7 +69,7 @@ for sig in INT HUP; do
   start "playing_$sig"
   win=$(wait_game_window)
   [ -n "$win" ] && poll_until 10 viewable "$win" || fail "playing_$sig: no game window"
-  xdotool key --window "$win" space 2>/dev/null
+  xdotool key --window "$win" space 2>/dev/null || true  # the round is a bonus here; the signal is the test
   ends_cleanly "$sig"
 done
 

@@ -42,6 +42,12 @@ box_reads() {
 }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+# Space again and again until the frame moves: a key sent just as the window
+# takes over from the box may be refused (xdotool says so) or lost.
+press_space_and_differs() {
+  xdotool key --window "$win" space 2>/dev/null || true
+  differs
+}
 differs() {
   import -silent -window "$win" "$work/$case-round.png"
   [ "$(compare -metric AE "$work/$case-round.png" "$work/$case-start.png" null: 2>&1 || true)" != 0 ]
@@ -115,9 +121,9 @@ run_case() {
     [ "$(stat -c %i "$dir/Intro.mp3")" != "$leftover" ] || fail "the leftover Intro.mp3 was not replaced"
   fi
 
-  import -silent -window "$win" "$work/$case-start.png"
-  xdotool key --window "$win" space 2>/dev/null
-  poll_until 5 differs || fail "space did not start a round"
+  poll_until 5 import -silent -window "$win" "$work/$case-start.png" ||
+    fail "cannot take a picture of the game window; the game said: $(cat "$work/$case.out")"
+  poll_until 5 press_space_and_differs || fail "space did not start a round"
 
   local closing=$(date +%s%N)
   kill -TERM "$pid"
