@@ -12,35 +12,11 @@ work=$3
 begin_window_test "$work"
 export SDL_AUDIODRIVER=dummy
 
-pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-shot() { import -silent -window "$win" "$1" 2>/dev/null; }
-caption() { xprop -id "$win" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
-# The window stops changing once the round has crashed and no key comes.
-settled() {
-  shot a.png && sleep 0.4 && shot b.png && [ "$(pixels_differ a.png b.png)" = 0 ]
-}
-# The game window, whatever its caption says.
-find_window() {
-  xwininfo -root -children 2>/dev/null | awk '$2 ~ /^"Corvane/ && / 600x600\+/ { print $1; exit }'
-}
-has_window() { [ -n "$(find_window)" ]; }
-replay_over() { [ "$(caption)" = Corvane ]; }
-moving() { ! settled; }
-start_recorded_game() {
-  "$@" >game.out 2>&1 &
-  pid=$!
-  poll_until 10 has_window || fail "no game window; the game said: $(cat game.out)"
-  win=$(find_window)
-}
-close_game() {
-  kill -TERM "$pid"
-  wait "$pid" || fail "the game exited with status $?: $(cat game.out)"
-  pid=""
-}
+. "$(dirname "$0")/replay_lib.sh"
 
 # 1. A player: space about every half second, which keeps the shuttle near its
 # height, at irregular times, with other keys between; several rounds.
-start_recorded_game "$game" --record played.sim
+start_game_window "$game" --record played.sim
 RANDOM=19
 xdotool key --window "$win" a
 xdotool key --window "$win" space
@@ -76,7 +52,7 @@ label3=$("$sim" --trace played.sim | tail -n1 | sed -n 's/.*"Label3":\[[0-9-]*,[
   || fail "the summary's best $best is not the best score shown (Label3 '$label3')"
 
 # 2. The replay ends on the same frame; the keys pressed meanwhile change nothing.
-start_recorded_game "$game" --replay played.sim
+start_game_window "$game" --replay played.sim
 [ "$(caption)" = "Corvane – replay" ] || fail "caption while replaying: '$(caption)'"
 for _ in $(seq 10); do xdotool key --window "$win" space; sleep 0.3; done
 POLL_EVERY=0.5 poll_until 120 replay_over || fail "the replay did not end: caption '$(caption)'"
@@ -89,7 +65,7 @@ poll_until 5 moving || fail "the game did not go on live after the replay"
 close_game
 
 # 3. Killed mid-round: the file runs up to its last line.
-start_recorded_game "$game" --record killed.sim
+start_game_window "$game" --record killed.sim
 xdotool key --window "$win" space
 for _ in $(seq 8); do sleep 0.25; xdotool key --window "$win" space; done
 kill -KILL "$pid"
