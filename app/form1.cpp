@@ -32,6 +32,7 @@ TForm1::TForm1(const FormOptions& options)
   if (options_.recorder) {
     // Never a box: the round goes on, and the caption says what was lost.
     options_.recorder->OnFailure = [this] { SetCaption("Corvane \u2013 not recording"); };
+    if (options_.recorder->Failed()) options_.recorder->OnFailure();  // its first lines already
   }
   if (Replaying()) {
     SetCaption("Corvane \u2013 replay");

@@ -30,6 +30,7 @@ class Recorder {
 
   // Called once, when a write fails: the game plays on, unrecorded.
   std::function<void()> OnFailure;
+  bool Failed() const { return failed_; }
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -25,6 +25,9 @@ start_game_window "$game" --autopilot --record auto.sim
 start=$SECONDS
 POLL_EVERY=1 poll_until 150 shown || fail "no message after $((SECONDS - start)) s"
 message shot.png played.png
+# Played on well past the reveal, so that the replay still plays when a slow
+# screenshot finds its message.
+sleep 20
 close_game
 
 summary=$("$sim" --summary auto.sim) || fail "corvane-sim refused the recording"
