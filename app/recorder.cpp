@@ -10,9 +10,9 @@ namespace {
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm utc{};
   char text[32] = "";
-  if (gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  // Only the loop's thread asks, once.
+  if (const std::tm* utc = std::gmtime(&now)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", utc);
   return text;
 }
 

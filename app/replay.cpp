@@ -1,9 +1,8 @@
 #include "app/replay.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <streambuf>
@@ -19,8 +18,9 @@ struct NoOutput : std::streambuf {};
 
 Replay Replay::Load(const std::string& path) {
   const std::string name = "replay " + Quoted(path);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw BadReplay("cannot read " + name + ": " + std::strerror(EISDIR));
+  // A folder opens as a stream that reads as empty, which would replay nothing.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) throw BadReplay("cannot read " + name + ": " + std::strerror(EISDIR));
   std::ifstream in(path, std::ios::binary);
   if (!in) throw BadReplay("cannot open " + name + ": " + std::strerror(errno));
   NoOutput none;
