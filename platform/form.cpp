@@ -16,6 +16,7 @@ TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
 
 TForm::~TForm() {
   if (Application.MainForm == this) Application.MainForm = nullptr;
+  for (Timer* t : timers_) t->owner_ = nullptr;  // a timer that outlives its form forgets it
 }
 
 void TForm::Create(const char* iconResource) {
