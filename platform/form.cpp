@@ -74,6 +74,9 @@ void TForm::Dispatch(const SDL_Event& e) {
       Close();
       break;
     case SDL_WINDOWEVENT:
+      // Only this window's: another window's close button (the error box's,
+      // say) must not end the game.
+      if (!window_ || e.window.windowID != SDL_GetWindowID(window_.get())) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         Close();
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
