@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
+#include "platform/notes.h"
 #include "platform/resources.h"
 #include "platform/sdl_error.h"
 #include "platform/timing_log.h"
@@ -30,6 +31,8 @@ void TForm::Create(const char* iconResource) {
   const auto bytes = Resource(iconResource);
   if (const SurfacePtr icon{SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)}) {
     SDL_SetWindowIcon(window_.get(), icon.get());
+  } else {
+    NoteOnce(std::string("the window has no icon: ") + SDL_GetError());
   }
   if (OnCreate) Application.Guard(OnCreate);
 }
