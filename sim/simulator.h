@@ -57,6 +57,8 @@ class Simulator : private FormHost {
   void SetTimerEnabled(bool on) override { timer_ = on; }
   void Close() override;
   void Emit(const char* ev, std::optional<std::uint16_t> key = {});
+  void WriteTraceLine(const char* ev, std::optional<std::uint16_t> key = {});
+  void AppendTraceLine(std::string& out, const char* ev, std::optional<std::uint16_t> key) const;
 
   std::unique_ptr<GapSource> gaps_;
   Scene scene_;
@@ -67,6 +69,7 @@ class Simulator : private FormHost {
   bool timer_ = false;
   bool open_ = true;
   bool closeTraced_ = false;
+  std::string line_;  // the trace line being written, reused
 };
 
 }  // namespace corvane
