@@ -26,8 +26,6 @@ class Artwork {
   // The picture's size, whatever way it is drawn.
   int Width(Picture p);
   int Height(Picture p);
-  // Converts every picture not converted yet.
-  void LoadAll();
 
  private:
   SDL_Surface* Loaded(Picture p);
