@@ -1,8 +1,8 @@
 /* The floor the game's live figures are held against: the least an SDL program
  * does to show what the game shows. A 600 x 600 window presented through its
- * surface every 33 ms (a copy of a ready-made frame), SDL_mixer playing an MP3
- * in a loop from a file loaded with Mix_LoadMUS. Nothing of the game: no
- * pictures, no fonts, no rules.
+ * surface every 33 ms (filled, so the floor holds no picture of its own),
+ * SDL_mixer playing an MP3 in a loop from a file loaded with Mix_LoadMUS.
+ * Nothing of the game: no pictures, no fonts, no rules.
  *
  *   usage: corvane-floor MP3 [CHUNK]
  *
@@ -49,29 +49,16 @@ int main(int argc, char** argv) {
   if (!music) return Fail(argv[1], Mix_GetError());
   if (Mix_PlayMusic(music, -1) != 0) return Fail("cannot play", Mix_GetError());
 
-  /* Two ready-made frames, shown in turn: a frame has to come from somewhere,
-   * and one copy of it is the least any picture costs. */
-  static Uint32 frames[2][600 * 600];
-  for (int i = 0; i < 600 * 600; ++i) {
-    frames[0][i] = (Uint32)(i % 600) * 0x010101u / 3u;
-    frames[1][i] = (Uint32)(i / 600) * 0x000101u / 3u;
-  }
-
   SDL_ShowWindow(window);
   const long long period = 33000000LL;
   long long due = Ns(CLOCK_MONOTONIC);
-  unsigned count = 0;
+  Uint32 shade = 0;
   int shown = 0;
   for (;;) {
-    /* A frame: copied into the window surface row by row, then shown in one piece. */
+    /* A frame: the whole surface filled, then shown in one piece. */
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return Fail("no window surface", SDL_GetError());
-    if (SDL_LockSurface(surface) != 0) return Fail("cannot lock the window surface", SDL_GetError());
-    const Uint32* from = frames[count++ & 1];
-    const int rows = surface->h < 600 ? surface->h : 600;
-    const size_t rowBytes = (size_t)(surface->w < 600 ? surface->w : 600) * 4;
-    for (int y = 0; y < rows; ++y) memcpy((Uint8*)surface->pixels + (size_t)y * surface->pitch, from + y * 600, rowBytes);
-    SDL_UnlockSurface(surface);
+    SDL_FillRect(surface, NULL, SDL_MapRGB(surface->format, 0, 0, (Uint8)(shade++ & 63)));
     if (SDL_UpdateWindowSurface(window) != 0) return Fail("cannot show the frame", SDL_GetError());
     if (!shown && logPath) {
       FILE* log = fopen(logPath, "w");

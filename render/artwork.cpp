@@ -37,6 +37,13 @@ SDL_Surface* Artwork::Loaded(Picture p) {
   return surfaces_[i].get();
 }
 
+void Artwork::Keep(const std::array<bool, kPictureCount>& shown) {
+  // Keyed pictures stay: run-length encoded, they take little room.
+  for (std::size_t i = 0; i < surfaces_.size(); ++i) {
+    if (!shown[i] && !keyed_[i]) surfaces_[i].reset();
+  }
+}
+
 int Artwork::Width(Picture p) { return Loaded(p)->w; }
 int Artwork::Height(Picture p) { return Loaded(p)->h; }
 

@@ -26,6 +26,10 @@ class Artwork {
   // The picture's size, whatever way it is drawn.
   int Width(Picture p);
   int Height(Picture p);
+  // Lets go of the opaque pictures that the frame about to be drawn does not
+  // show; they are converted again if they show again. The start screen's
+  // picture, a full frame of memory, shows until the first round and never after.
+  void Keep(const std::array<bool, kPictureCount>& shown);
 
  private:
   SDL_Surface* Loaded(Picture p);
