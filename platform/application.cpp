@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <clocale>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -29,6 +33,13 @@ void TApplication::Initialize() {
   // through the C library's locale, which stays plain ASCII until the program
   // picks one, and then drops the title's UTF-8 form.
   std::setlocale(LC_CTYPE, "C.UTF-8");
+#if defined(__GLIBC__)
+  // Pictures and decoding buffers of a frame's size come and go at start-up
+  // and at the first round. Mapped each on their own, they go back to the
+  // system when freed; glibc would otherwise raise this threshold after the
+  // first such free and keep the later ones in its heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
   initialized_ = true;
   // With no reachable display SDL falls back to a driver that draws nowhere;

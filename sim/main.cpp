@@ -50,24 +50,25 @@ constexpr int kOutputFailed = 1;
   std::exit(status);
 }
 
-// Standard output written with write(2), so that a failure is seen at once and
-// its reason kept; the stream then throws and the run stops.
+// Standard output written with write(2), 64 KB at a time, so that a failure is
+// seen at once and its reason kept; the stream then throws and the run stops.
+// Flushed before any error line and at the end, so the order holds.
 class OutputBuffer : public std::streambuf {
  public:
   struct Failed {
     int error;
   };
 
+  OutputBuffer() { setp(chunk_, chunk_ + sizeof chunk_); }
+
  protected:
   int_type overflow(int_type c) override {
     Drain();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) buffer_.push_back(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
     return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    buffer_.append(s, static_cast<std::size_t>(n));
-    if (buffer_.size() >= kChunk) Drain();
-    return n;
   }
   int sync() override {
     Drain();
@@ -75,20 +76,18 @@ class OutputBuffer : public std::streambuf {
   }
 
  private:
-  static constexpr std::size_t kChunk = 1 << 16;
-
   void Drain() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+    const char* at = pbase();
+    while (at < pptr()) {
+      const ssize_t n = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(pptr() - at));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw Failed{n < 0 ? errno : EIO};
-      done += static_cast<std::size_t>(n);
+      at += n;
     }
-    buffer_.clear();
+    setp(chunk_, chunk_ + sizeof chunk_);
   }
 
-  std::string buffer_;
+  char chunk_[1 << 16];
 };
 
 // The script read with read(2): a read error (a folder, a failing disk) ends

@@ -119,11 +119,19 @@ void Simulator::Close() {
 }
 
 void Simulator::Emit(const char* ev, std::optional<std::uint16_t> key) {
-  if (trace_) out_ << TraceLine(ev, key) << '\n';
+  if (trace_) WriteTraceLine(ev, key);
   if (!open_ && !closeTraced_) {
     closeTraced_ = true;
-    if (trace_ && std::string_view(ev) != "close") out_ << TraceLine("close") << '\n';
+    if (trace_ && std::string_view(ev) != "close") WriteTraceLine("close");
   }
+}
+
+void Simulator::WriteTraceLine(const char* ev, std::optional<std::uint16_t> key) {
+  // One line buffer for the whole run: a traced run writes millions of lines.
+  line_.clear();
+  AppendTraceLine(line_, ev, key);
+  line_ += '\n';
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void Simulator::Key(std::uint16_t code) {
@@ -152,13 +160,17 @@ void Simulator::CloseWindow() {
   open_ = false;
   closeTraced_ = true;
   Log(ScriptEvent::Close, 0);
-  if (trace_) out_ << TraceLine("close") << '\n';
+  if (trace_) WriteTraceLine("close");
 }
 
 std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> key) const {
+  std::string line;
+  AppendTraceLine(line, ev, key);
+  return line;
+}
+
+void Simulator::AppendTraceLine(std::string& o, const char* ev, std::optional<std::uint16_t> key) const {
   const GameState& s = game_.state;
-  std::string o;
-  o.reserve(1536);
   o += "{\"ev\":\"";
   o += ev;
   o += '"';
@@ -227,7 +239,6 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
     o += ']';
   }
   o += "}}";
-  return o;
 }
 
 std::string Simulator::SummaryLine() const {

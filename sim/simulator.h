@@ -77,6 +77,8 @@ class Simulator : private FormHost {
   void Emit(const char* ev, std::optional<std::uint16_t> key = {});
   void RunTick();
   void Log(ScriptEvent::Kind kind, std::uint64_t value);
+  void WriteTraceLine(const char* ev, std::optional<std::uint16_t> key = {});
+  void AppendTraceLine(std::string& out, const char* ev, std::optional<std::uint16_t> key) const;
 
   std::optional<std::uint64_t> seed_;
   const char* seedRefusal_;  // why a `seed` line cannot be taken now
@@ -92,6 +94,7 @@ class Simulator : private FormHost {
   std::uint64_t ticks_ = 0;
   std::uint64_t rounds_ = 0;
   std::vector<ScriptEvent>* log_ = nullptr;
+  std::string line_;  // the trace line being written, reused
 };
 
 // A script run from its first line, as corvane-sim runs it. A `seed N` before

@@ -159,6 +159,39 @@ TEST(SimProgram, ExitStatusNamesTheReason) {
   std::filesystem::remove_all(dir);
 }
 
+// The trace is written in large pieces, yet on one descriptor with the errors the
+// order holds: every line of the commands before the fault comes first, whole,
+// and the error line last, for a faulty script line and for a frame that cannot
+// be written after the script.
+TEST(SimProgram, TraceLinesComeBeforeTheErrorLine) {
+  const std::string dir = ::testing::TempDir() + "/sim_order_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/folder");
+  std::ofstream(dir + "/bad.sim") << "key 32\nauto 300\nbogus\n";  // over 64 KB of trace first
+  std::ofstream(dir + "/good.sim") << "key 32\nauto 300\n";
+  struct Case {
+    std::string args;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"bad.sim", 2, "corvane-sim: line 3: unknown command 'bogus' (expected key, tick, auto, close or seed)"},
+      {"--dump-frame folder good.sim", 1, "corvane-sim: cannot write frame 'folder': Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = "cd " + dir + " && " + CORVANE_SIM_PATH + " --trace " + c.args + " >both.txt 2>&1";
+    const int st = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, c.status) << c.args;
+    std::ifstream f(dir + "/both.txt");
+    const std::vector<std::string> lines = Lines(std::string{std::istreambuf_iterator<char>(f), {}});
+    ASSERT_GT(lines.size(), 100u) << c.args;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      ASSERT_TRUE(lines[i].starts_with("{\"ev\":") && lines[i].ends_with("}}")) << c.args << ", line " << i;
+    }
+    EXPECT_EQ(lines.back(), c.error);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The frame is written whole under its name: a new file, or one replacing the old.
 TEST(SimProgram, DumpedFrameReplacesTheOldFile) {
   const std::string dir = ::testing::TempDir() + "/sim_frame_" + std::to_string(getpid());
