@@ -8,8 +8,10 @@
 #include "game/game.h"
 #include "game/gaps.h"
 #include "audio/music.h"
-#include "platform/media_player.h"
 #include "platform/form.h"
+#include "platform/gamepad.h"
+#include "platform/media_player.h"
+#include "scene/marks.h"
 #include "scene/painter.h"
 #include "scene/scene.h"
 
@@ -17,6 +19,9 @@ namespace corvane {
 
 struct FormOptions {
   bool autopilot = false;  // the game plays itself
+  bool mute = false;       // the music starts muted
+  int scale = 1;           // the window this many times as large; 0: the largest that fits
+  bool fullscreen = false;
 };
 
 class TForm1 : public TForm, private FormHost {
@@ -29,22 +34,34 @@ class TForm1 : public TForm, private FormHost {
   void FormKeyDown(std::uint16_t key);
   void Timer1Timer();
   void MediaPlayer1Notify();
+  // The window's own keys (pause, mute, fullscreen) first, then the game's.
+  void WindowKeyDown(std::uint16_t key, KeyShift shift);
+  void FormDeactivate();
+
+  // A paused round holds Timer1; P, Pause or Space resume it.
+  bool Paused() const { return paused_; }
 
   Scene scene;
   Timer Timer1;
   TMediaPlayer MediaPlayer1;
 
  private:
-  bool TimerEnabled() const override { return Timer1.Enabled(); }
+  // A paused round still runs as far as the rules can tell.
+  bool TimerEnabled() const override { return Timer1.Enabled() || paused_; }
   void SetTimerEnabled(bool on) override { Timer1.SetEnabled(on); }
   void Close() override { TForm::Close(); }
   void AutopilotIdle();
+  void Pause();
+  void Resume();
 
   FormOptions options_;
   Music music_{MediaPlayer1};
   RandomGaps gaps_;
   Game game_;
   Painter painter_;
+  Marks marks_;
+  Gamepads gamepads_;
+  bool paused_ = false;
   Autopilot autopilot_;  // plays with --autopilot
   Timer autopilotTimer_;
   int idlePeriods_ = 0;

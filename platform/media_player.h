@@ -49,6 +49,11 @@ class TMediaPlayer {
   // reported.
   void Play();
 
+  // Silences the music, or gives it back. The track plays on unheard, so
+  // unmuting carries on where it would have been. Holds across Open and Close.
+  void SetMuted(bool on);
+  bool Muted() const { return muted_; }
+
   // The audio output's sample chunk.
   static constexpr int kChunkSamples = 512;
 
@@ -67,6 +72,7 @@ class TMediaPlayer {
   std::vector<std::uint8_t> stream_;  // what the decoder reads: the file, perhaps behind an Info frame
   std::unique_ptr<Mix_Music, MusicDeleter> music_;
   bool audioOpen_ = false;
+  bool muted_ = false;
   std::uint32_t playId_ = 0;  // the play whose completion is awaited; 0: none
   std::uint32_t lastId_ = 0;
 
