@@ -11,8 +11,8 @@
 #include "platform/form.h"
 #include "platform/gamepad.h"
 #include "platform/media_player.h"
-#include "scene/marks.h"
-#include "scene/painter.h"
+#include "render/marks.h"
+#include "render/painter.h"
 #include "scene/scene.h"
 
 namespace corvane {

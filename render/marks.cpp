@@ -1,4 +1,4 @@
-#include "scene/marks.h"
+#include "render/marks.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -8,7 +8,7 @@
 
 #include "platform/fonts.h"
 #include "platform/sdl_ptrs.h"
-#include "scene/painter.h"
+#include "render/painter.h"
 
 namespace corvane {
 
@@ -47,7 +47,7 @@ Marks::Marks() : fonts_(std::make_unique<LabelFonts>()), drawn_(std::make_unique
   Drawn& d = *drawn_;
   d.paused = Text(fonts_->Get("MS Sans Serif", true, 48), "Paused");
   d.hint = Text(fonts_->Get("MS Sans Serif", false, 20), "P or Space resumes");
-  d.band = Shade(kClientWidth, d.paused->h + d.hint->h + 24);
+  d.band = Shade(kFrameSize, d.paused->h + d.hint->h + 24);
   d.muted = Text(fonts_->Get("MS Sans Serif", true, 16), "Muted");
   d.mutedBox = Shade(d.muted->w + 12, d.muted->h + 6);
 }
@@ -57,14 +57,14 @@ Marks::~Marks() = default;
 void Marks::Paint(SDL_Surface* target, bool paused, bool muted) {
   const Drawn& d = *drawn_;
   if (paused) {
-    const int top = (kClientHeight - d.band->h) / 2;
+    const int top = (kFrameSize - d.band->h) / 2;
     Blit(d.band.get(), target, 0, top);
-    Blit(d.paused.get(), target, (kClientWidth - d.paused->w) / 2, top + 8);
-    Blit(d.hint.get(), target, (kClientWidth - d.hint->w) / 2, top + 8 + d.paused->h + 4);
+    Blit(d.paused.get(), target, (kFrameSize - d.paused->w) / 2, top + 8);
+    Blit(d.hint.get(), target, (kFrameSize - d.hint->w) / 2, top + 8 + d.paused->h + 4);
   }
   if (muted) {
     // Bottom left: the score, the record and the message stay clear of it.
-    const int top = kClientHeight - d.mutedBox->h - 8;
+    const int top = kFrameSize - d.mutedBox->h - 8;
     Blit(d.mutedBox.get(), target, 8, top);
     Blit(d.muted.get(), target, 14, top + 3);
   }
