@@ -52,7 +52,7 @@ assets: asset-deps build
 
 bench: build
 	$(BUILD)/bench/corvane-bench
-	bench/live.sh $(BUILD)/corvane
+	bench/live_scaled.sh $(BUILD)/corvane
 
 # A screenshot of the real window for the README (needs Xvfb).
 screenshot: build

@@ -6,7 +6,8 @@
 # from start to the first frame shown, and peak resident memory.
 #
 # The game writes its timer's deadlines and expiries to the file named by
-# CORVANE_TICK_LOG. Sound goes to SDL's dummy driver, which still runs the audio
+# CORVANE_TICK_LOG; LIVE_ARGS adds options (--scale 2). Sound goes to SDL's
+# dummy driver, which still runs the audio
 # thread and decodes the track at its real pace; nothing needs a sound card.
 set -euo pipefail
 game=$(realpath "$1")
@@ -39,11 +40,12 @@ threads_of() {
 median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
 echo
-echo "live: the window under Xvfb with --autopilot, ${seconds} s, ${runs} runs (load now: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "live: the window under Xvfb with --autopilot ${LIVE_ARGS:-}, ${seconds} s, ${runs} runs (load now: $(cut -d' ' -f1-3 /proc/loadavg))"
 for run in $(seq "$runs"); do
   log=$work/ticks.$run
   t0=${EPOCHREALTIME/./}
-  CORVANE_TICK_LOG=$log SDL_AUDIODRIVER=dummy "$game" --autopilot >game.out 2>&1 &
+  # shellcheck disable=SC2086  # LIVE_ARGS is split into options on purpose
+  CORVANE_TICK_LOG=$log SDL_AUDIODRIVER=dummy "$game" --autopilot ${LIVE_ARGS:-} >game.out 2>&1 &
   pid=$!
   poll_until 10 grep -qs '^frame' "$log" || { echo "live: no frame shown; the game said: $(cat game.out)"; exit 1; }
   threads_of $pid >threads0; w0=${EPOCHREALTIME/./}

@@ -99,7 +99,7 @@ void TApplication::Run(TForm& form) {
       if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
       t->Expired(at);
       if (t->OnTimer) Guard(t->OnTimer);
-      form.Invalidate();
+      if (t->Redraws) form.Invalidate();
     }
     form.Update();
   }

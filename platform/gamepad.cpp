@@ -37,8 +37,10 @@ std::uint16_t PadButtonKey(int button) {
 
 void Gamepads::CloseController::operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 
-Gamepads::Gamepads(TForm& owner, KeyHandler onKey) : onKey_(std::move(onKey)), repeat_(owner) {
+Gamepads::Gamepads(TForm& owner, KeyHandler onKey) : onKey_(std::move(onKey)), repeat_(owner), poll_(owner) {
   repeat_.OnTimer = [this] { Repeat(); };
+  poll_.Interval = kPadPollMs;
+  poll_.Redraws = false;
   // Controllers already plugged in arrive as "added" events, like new ones.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     std::cerr << "corvane: no gamepads: " << SDL_GetError() << "\n";
@@ -58,6 +60,7 @@ bool Gamepads::Handle(const SDL_Event& e) {
       // e.cdevice.which is the device index here; events name the instance id.
       if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
         open_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))].reset(c);
+        poll_.SetEnabled(true);
       } else {
         std::cerr << "corvane: cannot open a gamepad: " << SDL_GetError() << "\n";
       }
@@ -68,6 +71,7 @@ bool Gamepads::Handle(const SDL_Event& e) {
         repeat_.SetEnabled(false);
       }
       open_.erase(e.cdevice.which);
+      poll_.SetEnabled(!open_.empty());
       return true;
     case SDL_CONTROLLERBUTTONDOWN: {
       const std::uint16_t key = PadButtonKey(e.cbutton.button);

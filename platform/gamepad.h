@@ -24,6 +24,9 @@ std::uint16_t PadButtonKey(int button);
 // half a second, thirty times a second.
 inline constexpr int kPadRepeatDelayMs = 500;
 inline constexpr int kPadRepeatPeriodMs = 33;
+// SDL reads the pads when the loop pumps its events; the loop otherwise sleeps
+// until a message or a timer, up to seconds on the start screen.
+inline constexpr int kPadPollMs = 10;
 
 class Gamepads {
  public:
@@ -49,6 +52,7 @@ class Gamepads {
   bool started_ = false;
   std::map<std::int32_t, std::unique_ptr<SDL_GameController, CloseController>> open_;  // by instance id
   Timer repeat_;
+  Timer poll_;  // wakes the loop, which reads the pads, while any is plugged in
   std::int32_t heldPad_ = -1;  // the pad and button that repeats, if any
   int heldButton_ = -1;
 };

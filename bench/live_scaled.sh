@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The live figures of the default window and of --scale 2 in the same run, and
+# the ratio of their whole-process CPU.
+set -euo pipefail
+here=$(dirname "$0")
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$here/live.sh" "$1" | tee "$out/1"
+LIVE_ARGS="--scale 2" "$here/live.sh" "$1" | tee "$out/2"
+cpu() { awk '/whole process CPU/ {print $4}' "$1"; }
+awk -v a="$(cpu "$out/1")" -v b="$(cpu "$out/2")" \
+  'BEGIN {if (a > 0) printf "whole-process CPU at --scale 2: %.2f x the default'"'"'s\n", b / a}'
