@@ -37,10 +37,19 @@ std::uint16_t PadButtonKey(int button) {
 
 void Gamepads::CloseController::operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 
-Gamepads::Gamepads(TForm& owner, KeyHandler onKey) : onKey_(std::move(onKey)), repeat_(owner), poll_(owner) {
+Gamepads::Gamepads(TForm& owner, KeyHandler onKey)
+    : onKey_(std::move(onKey)), start_(owner), repeat_(owner), poll_(owner) {
   repeat_.OnTimer = [this] { Repeat(); };
   poll_.Interval = kPadPollMs;
   poll_.Redraws = false;
+  start_.Interval = 1;
+  start_.Redraws = false;
+  start_.OnTimer = [this] { Start(); };
+  start_.SetEnabled(true);
+}
+
+void Gamepads::Start() {
+  start_.SetEnabled(false);
   // Controllers already plugged in arrive as "added" events, like new ones.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     std::cerr << "corvane: no gamepads: " << SDL_GetError() << "\n";

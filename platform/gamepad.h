@@ -31,7 +31,8 @@ inline constexpr int kPadPollMs = 10;
 class Gamepads {
  public:
   using KeyHandler = std::function<void(std::uint16_t key, bool repeat)>;
-  // Starts SDL's controller support; the form runs the repeat timer. Without
+  // Starts SDL's controller support once the loop runs, after the first frame
+  // is shown (it takes tens of ms); the form runs the timers. Without
   // controller support (SDL built without it) it says so once and stays idle.
   Gamepads(TForm& owner, KeyHandler onKey);
   ~Gamepads();
@@ -46,11 +47,13 @@ class Gamepads {
   struct CloseController {
     void operator()(SDL_GameController* c) const;
   };
+  void Start();
   void Repeat();
 
   KeyHandler onKey_;
   bool started_ = false;
   std::map<std::int32_t, std::unique_ptr<SDL_GameController, CloseController>> open_;  // by instance id
+  Timer start_;
   Timer repeat_;
   Timer poll_;  // wakes the loop, which reads the pads, while any is plugged in
   std::int32_t heldPad_ = -1;  // the pad and button that repeats, if any
