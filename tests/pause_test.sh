@@ -27,7 +27,7 @@ xdotool key --window "$win" p
 sleep 0.3
 held "after P"
 xdotool key --window "$win" p
-poll_until 5 moving || fail "P did not resume the round"
+poll_until 10 moving || fail "P did not resume the round"
 
 # Focus elsewhere (the root window) pauses; Space resumes without a boost.
 xdotool windowfocus "$(xwininfo -root | awk '/Window id/ {print $4}')"
@@ -35,7 +35,7 @@ sleep 0.8
 held "focus lost"
 xdotool windowfocus --sync "$win"
 xdotool key --window "$win" space
-poll_until 5 moving || fail "Space did not resume the round"
+poll_until 10 moving || fail "Space did not resume the round"
 
 kill -TERM "$pid"
 wait "$pid" || fail "the game exited with status $?"

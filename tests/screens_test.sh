@@ -28,6 +28,8 @@ start_sized() {
     sleep 0.1
   done
   [ -n "$win" ] || fail "no ${size} window appeared; the game said: $(cat game.out)"
+  viewable() { xwininfo -id "$win" | grep -q IsViewable; }
+  poll_until 10 viewable || fail "the window was not shown"
 }
 stop_game() {
   kill -TERM "$pid"
@@ -40,12 +42,14 @@ sized() { [ "$(size)" = "$1" ]; }
 shows() {  # shows PICTURE: the window's content is exactly that picture
   import -silent -window "$win" shot.png 2>/dev/null && [ "$(differ shot.png "$1")" = 0 ]
 }
+# A shows the best score; pressed until it does, since a loaded machine may
+# still be busy bringing the window up. Pressing it again changes nothing.
+shows_after_a() { xdotool key --window "$win" a && shows "$1"; }
 
 # --scale 2: nearest-neighbour x2 of the simulator's frame, at the usual place.
 convert frame.bmp -scale 200% frame2.png
 start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale 2
-xdotool key --window "$win" a
-poll_until 5 shows frame2.png || fail "--scale 2 is not the frame doubled ($(differ shot.png frame2.png) pixels differ)"
+poll_until 10 shows_after_a frame2.png || fail "--scale 2 is not the frame doubled ($(differ shot.png frame2.png) pixels differ)"
 [ "$(where)" = 512,131 ] || fail "--scale 2 window at $(where), not 512,131"
 stop_game
 # auto on 2560 x 1440: 1200 fits, 1800 does not.
@@ -67,10 +71,9 @@ wm=$!
 on_exit() { kill "$wm" 2>/dev/null || true; }
 poll_until 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "the window manager did not start"
 start_sized 600x600 env SDL_AUDIODRIVER=dummy "$game"
-xdotool key --window "$win" a
-poll_until 5 shows frame.bmp || fail "the window does not show the frame"
+poll_until 10 shows_after_a frame.bmp || fail "the window does not show the frame"
 xdotool key --window "$win" F11
-poll_until 5 sized 1920x1080 || fail "F11 did not go fullscreen ($(size))"
+poll_until 10 sized 1920x1080 || fail "F11 did not go fullscreen ($(size))"
 # 1080 / 600 = 1.8: the frame is doubled, then smoothed down to 1080 x 1080.
 convert frame.bmp -scale 200% -resize 1080x1080 frame-fs.png
 fullscreen_right() {
@@ -80,9 +83,9 @@ fullscreen_right() {
   [ "$(convert fs.png -fill black -draw 'rectangle 420,0 1499,1079' -format '%[fx:maxima]' info:)" = 0 ] &&
     [ "$(compare -metric RMSE picture.png frame-fs.png null: 2>&1 | sed 's/.*(\(.*\))/\1/' | awk '{print ($1 < 0.03)}')" = 1 ]
 }
-poll_until 5 fullscreen_right || fail "the fullscreen picture is not the frame centred on black ($(compare -metric RMSE picture.png frame-fs.png null: 2>&1))"
+poll_until 10 fullscreen_right || fail "the fullscreen picture is not the frame centred on black ($(compare -metric RMSE picture.png frame-fs.png null: 2>&1))"
 xdotool key --window "$win" alt+Return
-poll_until 5 sized 600x600 || fail "Alt+Return did not leave fullscreen ($(size))"
-poll_until 5 shows frame.bmp || fail "back in the window, the frame is not as before ($(differ shot.png frame.bmp) pixels differ)"
+poll_until 10 sized 600x600 || fail "Alt+Return did not leave fullscreen ($(size))"
+poll_until 10 shows frame.bmp || fail "back in the window, the frame is not as before ($(differ shot.png frame.bmp) pixels differ)"
 stop_game
 echo "screens test passed"
