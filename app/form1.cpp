@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/window_keys.h"
 #include "audio/music.h"
 #include "game/autopilot.h"
 #include "game/tuning.h"
@@ -9,20 +10,34 @@ namespace corvane {
 
 TForm1::TForm1(const FormOptions& options)
     : TForm({.Caption = "Corvane", .ClientWidth = kFrameSize, .ClientHeight = kFrameSize,
-             .Left = 512, .Top = 131}),
+             .Left = 512, .Top = 131, .Scale = options.scale, .Fullscreen = options.fullscreen}),
       scene(Scene::Create()),
       Timer1(*this),
       options_(options),
       gaps_(options.seed ? RandomGaps(*options.seed) : RandomGaps()),
       game_(scene, *this, gaps_),
+      gamepads_(*this, [this](std::uint16_t key, bool repeat) {
+        WindowKeyDown(key, {.Repeat = repeat});
+        Invalidate();
+      }),
       autopilotTimer_(*this),
       replayTimer_(*this) {
   Timer1.Interval = tuning.TickInterval;
   Timer1.OnTimer = [this] { Timer1Timer(); };
   OnCreate = [this] { FormCreate(); };
   OnClose = [this] { FormClose(); };
-  OnKeyDown = [this](std::uint16_t key) { FormKeyDown(key); };
-  OnPaint = [this](SDL_Surface* target) { painter_.Paint(scene, target); };
+  OnKeyDown = [this](std::uint16_t key, KeyShift shift) { WindowKeyDown(key, shift); };
+  // A left click is the space bar.
+  OnMouseDown = [this](int button) {
+    if (button == SDL_BUTTON_LEFT) WindowKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey), {});
+  };
+  OnDeactivate = [this] { FormDeactivate(); };
+  OnOtherEvent = [this](const SDL_Event& e) { gamepads_.Handle(e); };
+  OnPaint = [this](SDL_Surface* target) {
+    painter_.Paint(scene, target);
+    if (paused_ || MediaPlayer1.Muted()) marks_.Paint(target, paused_, MediaPlayer1.Muted());
+  };
+  MediaPlayer1.SetMuted(options.mute);
   MediaPlayer1.OnNotify = [this] { MediaPlayer1Notify(); };
   if (options_.autopilot) {
     autopilotTimer_.Interval = tuning.TickInterval;
@@ -69,6 +84,44 @@ void TForm1::GameKey(std::uint16_t key) {
   game_.FormKeyDown(key);
 }
 
+void TForm1::WindowKeyDown(std::uint16_t key, KeyShift shift) {
+  const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, Timer1.Enabled(), paused_);
+  if (route.toGame) FormKeyDown(key);
+  switch (route.action) {
+    case WindowAction::None:
+      break;
+    case WindowAction::Pause:
+      Pause();
+      break;
+    case WindowAction::Resume:
+      Resume();
+      break;
+    case WindowAction::ToggleMute:
+      MediaPlayer1.SetMuted(!MediaPlayer1.Muted());
+      break;
+    case WindowAction::ToggleFullscreen:
+      SetFullscreen(!Fullscreen());
+      break;
+  }
+}
+
+void TForm1::FormDeactivate() {
+  // Switching away must not end the round in a crash nobody saw.
+  if (Timer1.Enabled() && !paused_) Pause();
+}
+
+void TForm1::Pause() {
+  // The timer holds, so the round's state stays as it is until the resume;
+  // the resumed timer starts a fresh 33 ms schedule.
+  paused_ = true;
+  Timer1.SetEnabled(false);
+}
+
+void TForm1::Resume() {
+  paused_ = false;
+  Timer1.SetEnabled(true);
+}
+
 void TForm1::Timer1Timer() {
   if (Replaying()) {
     // The keys recorded between the last tick and this one, then this tick.
@@ -101,7 +154,7 @@ void TForm1::MediaPlayer1Notify() {
 void TForm1::AutopilotIdle() {
   // Between rounds, pause a second so the explosion can be seen, then start the
   // next. While a round runs this timer rests, so frames come only from ticks.
-  if (!Timer1.Enabled() && ++idlePeriods_ >= 30) FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
+  if (!Timer1.Enabled() && !paused_ && ++idlePeriods_ >= 30) FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
   if (Timer1.Enabled()) {
     idlePeriods_ = 0;
     autopilotTimer_.SetEnabled(false);

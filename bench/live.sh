@@ -15,7 +15,8 @@
 # Both write the moment of their first frame to the file named by
 # CORVANE_TICK_LOG, the game its timer's deadlines and expiries too. Sound goes
 # to SDL's dummy driver, which still runs the audio thread and decodes the track
-# at its real pace; nothing needs a sound card.
+# at its real pace; nothing needs a sound card. LIVE_ARGS adds options to the
+# game's command line (--scale 2).
 set -euo pipefail
 game=$(realpath "$1")
 floor=$(realpath "$2")
@@ -54,6 +55,8 @@ median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) /
 # with the time from the start to that frame appended to $1.first.
 launch() {
   local t0 cmd=("$game" --autopilot)
+  # shellcheck disable=SC2206  # LIVE_ARGS is split into options on purpose
+  [ -n "${LIVE_ARGS:-}" ] && cmd+=($LIVE_ARGS)
   [ "$1" = floor ] && cmd=("$floor" floor.mp3)
   rm -f "$2"
   t0=${EPOCHREALTIME/./}

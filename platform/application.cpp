@@ -119,11 +119,12 @@ void TApplication::Run(TForm& form) {
       const auto at = Timer::Clock::now();
       if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
       t->Expired(at);
+      const bool redraws = t->Redraws;  // read now: the timer may go while its handler runs
       if (t->OnTimer) {
         const std::function<void()> handler = t->OnTimer;  // the timer may go while it runs
         Guard(handler);
       }
-      form.Invalidate();
+      if (redraws) form.Invalidate();
     }
     form.Update();
   }

@@ -85,6 +85,7 @@ void TMediaPlayer::Open() {
     }
     audioOpen_ = true;
     NoteDriver("audio", SDL_GetCurrentAudioDriver());
+    Mix_VolumeMusic(muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_HookMusicFinished(&TMediaPlayer::Stopped);
     Mix_SetPostMix(&TMediaPlayer::Mixed, this);
   }
@@ -123,6 +124,12 @@ void TMediaPlayer::Halt() {
     soundPlay_ = 0;  // the stop we ask for is no failure
   }
   if (audioOpen_) Mix_HaltMusic();
+}
+
+void TMediaPlayer::SetMuted(bool on) {
+  muted_ = on;
+  // The decoder keeps running at volume 0, so the position moves on as heard.
+  if (audioOpen_) Mix_VolumeMusic(on ? 0 : MIX_MAX_VOLUME);
 }
 
 void TMediaPlayer::Close() {

@@ -58,6 +58,11 @@ class TMediaPlayer {
   // reported.
   void Play();
 
+  // Silences the music, or gives it back. The track plays on unheard, so
+  // unmuting carries on where it would have been. Holds across Open and Close.
+  void SetMuted(bool on);
+  bool Muted() const { return muted_; }
+
   // The audio output's sample chunk. The loop's seam does not depend on it
   // (the decoder goes on from the start within a mix), so it is as large as
   // music allows: the audio thread wakes a quarter as often as with 512.
@@ -77,6 +82,7 @@ class TMediaPlayer {
   std::uint32_t endMessage_ = 0, failMessage_ = 0;
   std::unique_ptr<Mix_Music, MusicDeleter> music_;
   bool audioOpen_ = false;
+  bool muted_ = false;
   std::uint32_t playId_ = 0;  // the play whose completion is awaited; 0: none
   std::uint32_t lastId_ = 0;
 
