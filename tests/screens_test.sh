@@ -22,7 +22,7 @@ start_sized() {
   pid=$!
   win=""
   for _ in $(seq 100); do
-    win=$(xdotool search --name '^Corvane$' 2>/dev/null | head -n1 || true)
+    win=$(xdotool search --pid "$pid" 2>/dev/null | head -n1 || true)
     [ -n "$win" ] && [ "$(xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" = "$size" ] && break
     win=""
     sleep 0.1
