@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/form1.h"
+#include "cli/args.h"
 #include "platform/application.h"
 #include "platform/signals.h"
 
@@ -44,9 +45,16 @@ int main(int argc, char** argv) {
   using namespace corvane;
   FormOptions options;
   bool runtimeFolder = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--autopilot") {
+  ArgWalker args(argc, argv);
+  while (args.Next()) {
+    const std::string_view a = args.Name();
+    if (!args.IsOption()) {
+      std::cerr << "corvane: unexpected argument '" << a << "': the game takes options only (see --help)\n";
+      return 2;
+    } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--help" || a == "--version")) {
+      std::cerr << "corvane: option '" << a << "' takes no value (see --help)\n";
+      return 2;
+    } else if (a == "--autopilot") {
       options.autopilot = true;
     } else if (a == "--runtime-dir") {
       runtimeFolder = true;
@@ -58,7 +66,10 @@ int main(int argc, char** argv) {
                    "  --autopilot    the game plays itself\n"
                    "  --runtime-dir  keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
                    "                 (the desktop menu starts the game so)\n"
-                   "  --help, --version\n";
+                   "  --help, --version\n"
+                   "\n"
+                   "Exit status: 0 the window was closed; 1 no window could be opened, or the\n"
+                   "display was lost; 2 a bad option.\n";
       return 0;
     } else if (a == "--version") {
       std::cout << "corvane " CORVANE_VERSION "\n";
@@ -74,6 +85,8 @@ int main(int argc, char** argv) {
   // Interrupt, terminate and hang-up close the window like its close button.
   RouteCloseSignals();
   Application.Title = "Corvane";
+  Application.ExeName = "corvane";
+  Application.AppId = "io.github.corvane.Corvane";
   int status = 0;
   try {
     Application.Initialize();

@@ -90,8 +90,6 @@ TForm::~TForm() {
 }
 
 void TForm::Create(const char* iconResource) {
-  // Presenting through the window surface without the GL path costs a tenth as much.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top,
                                  settings_.ClientWidth, settings_.ClientHeight, SDL_WINDOW_HIDDEN));
   if (!window_) ThrowSdlError("cannot create the window");

@@ -99,7 +99,7 @@ run_case() {
   if [ -n "$expect" ]; then
     poll_until 10 error_box_shown || fail "no error box appeared: $(cat "$work/$case.out")"
     box=$(error_box)
-    grep -q "^Corvane: .*$expect" "$work/$case.out" ||
+    grep -q "^corvane: .*$expect" "$work/$case.out" ||
       fail "the error did not say \"$expect\": $(cat "$work/$case.out")"
     [ "$(box_kind "$box")" = "$kind" ] || fail "$(box_kind "$box") box, not $kind"
     poll_until 5 viewable "$box" || fail "the error box is not on the screen"
@@ -116,7 +116,7 @@ run_case() {
   [ -n "$win" ] && poll_until 10 viewable "$win" || fail "the 600x600 game window did not come up"
   if [ -z "$expect" ]; then
     no_error_box || fail "an error box appeared: $(cat "$work/$case.out")"
-    ! grep -q '^Corvane: ' "$work/$case.out" || fail "an error was reported: $(cat "$work/$case.out")"
+    ! grep -q '^corvane: ' "$work/$case.out" || fail "an error was reported: $(cat "$work/$case.out")"
     cmp -s "$dir/Intro.mp3" "$here/../assets/Intro.mp3" || fail "Intro.mp3 is not the track while open"
     [ "$(stat -c %i "$dir/Intro.mp3")" != "$leftover" ] || fail "the leftover Intro.mp3 was not replaced"
   fi
