@@ -31,8 +31,9 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$game" --autopilo
   fail "corvane --autopilot --: status $status: $out"
 
 # --help and --version print to standard output and succeed.
-"$game" --help | grep -q '^usage: corvane ' || fail "--help prints no usage"
-"$game" --help | grep -q '^Exit status: ' || fail "--help names no exit statuses"
+help=$("$game" --help)
+grep -q '^usage: corvane ' <<<"$help" || fail "--help prints no usage"
+grep -q '^Exit status: ' <<<"$help" || fail "--help names no exit statuses"
 [ "$("$game" --version)" = "corvane $(sed -n 's/^project(Corvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
   fail "--version says $("$game" --version)"
 echo "game options test passed"

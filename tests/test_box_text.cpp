@@ -34,7 +34,9 @@ TEST(ErrorBoxText, AWordTooWideIsShortenedInTheMiddle) {
   for (const Case& c : cases) {
     const std::string got = corvane::ShortenMiddle(c.word, c.maxWidth, Width);
     EXPECT_EQ(got, c.fitted) << c.word << " in " << c.maxWidth;
-    if (c.maxWidth >= 10) EXPECT_LE(Width(got), c.maxWidth) << c.word;
+    if (c.maxWidth >= 10) {
+      EXPECT_LE(Width(got), c.maxWidth) << c.word;
+    }
   }
 }
 

@@ -14,13 +14,14 @@ poll_until() {
 }
 
 # Starts Xvfb on a display it picks itself (no race with other servers); sets
-# DISPLAY and xvfb (the server's pid). The screen is wide enough for SDL's own
-# box, which does not wrap a long message. -noreset: by default the server resets
+# DISPLAY and xvfb (the server's pid). The screen is 2560 x 1440 unless
+# XVFB_SCREEN names another (WxHxDEPTH). -noreset: by default the server resets
 # when its last client leaves, and a client connecting during that reset is
 # refused, so the game would miss the display our own readiness probe just used.
 # FONTS picks the server's core fonts, which SDL's own message box needs:
 #   none  only the built-in cursor font, as on a fresh machine without xfonts-base;
-#   core  DejaVu Sans as a scalable core font (made in ./core-fonts), as on a desktop;
+#   core  DejaVu Sans as a scalable core font (made in ./core-fonts), as on a desktop
+#         (our error box must look and behave the same on both);
 #   empty the server's default font path, whatever this machine has installed.
 start_xvfb() {
   local fdfile fonts=()
@@ -35,7 +36,7 @@ start_xvfb() {
       fonts=(-fp "$PWD/core-fonts,built-ins") ;;
   esac
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -noreset -screen 0 2560x1440x24 -nolisten tcp "${fonts[@]}" 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-2560x1440x24}" -nolisten tcp "${fonts[@]}" 3>"$fdfile" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
   [ -s "$fdfile" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
@@ -61,7 +62,7 @@ no_error_box() { [ -z "$(error_box)" ]; }
 # Whose error box a window is: "ours" (a window of the game, with its class) or
 # "SDL's" (SDL's own box, drawn by a child process with no class).
 box_kind() {
-  if xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"corvane"'; then echo ours; else echo "SDL's"; fi
+  if xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"io.github.corvane.Corvane"'; then echo ours; else echo "SDL's"; fi
 }
 
 # Prints the text an error box shows, as OCR reads it from a screenshot, on one line.
