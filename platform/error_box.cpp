@@ -245,7 +245,11 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
         break;
     }
   }
-  box.reset();
+  // Hidden, not destroyed: SDL 2.26 may still send its wake-up message to the
+  // window it last waited in, from another thread, and a message to a
+  // destroyed X window ends the program (BadWindow). SDL_Quit destroys it.
+  SDL_HideWindow(box.get());
+  static_cast<void>(box.release());
   for (SDL_Event& e : later) SDL_PushEvent(&e);
 }
 

@@ -45,12 +45,17 @@ start_xvfb() {
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
-# Top-level windows titled Corvane, one "id WxH" a line. The title of SDL's own
-# message box is a UTF-8 property that xdotool's name search misses; xwininfo
-# lists it.
+# Top-level windows titled Corvane that are on the screen (a closed error box
+# stays as a hidden window until the game ends), one "id WxH" a line. The
+# title of SDL's own message box is a UTF-8 property that xdotool's name search
+# misses; xwininfo lists it.
 corvane_windows() {
+  local id size
   xwininfo -root -children 2>/dev/null |
-    awk '$2 == "\"Corvane\":" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, g, "+"); print $1, g[1] } }'
+    awk '$2 == "\"Corvane\":" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, g, "+"); print $1, g[1] } }' |
+    while read -r id size; do
+      if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then echo "$id $size"; fi
+    done
 }
 
 # The game window is the 600x600 one; an error box is any other.
