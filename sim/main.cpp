@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "cli/args.h"
-#include "scene/painter.h"
+#include "render/painter.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 
