@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <exception>
+#include <utility>
+
 #include "platform/application.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -54,7 +57,7 @@ void TForm::Close() {
 void TForm::Update() {
   if (!dirty_ || !window_ || closed_ || !OnPaint) return;
   dirty_ = false;
-  Application.Guard([&] {
+  try {
     // The window surface is SDL's off-screen buffer for the window: the frame is
     // composed straight into it, and the update shows it in one piece.
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
@@ -62,7 +65,12 @@ void TForm::Update() {
     OnPaint(target);
     if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowSdlError("cannot show the frame");
     TimingLog::Get().Presented();
-  });
+    drawFailed_ = false;
+  } catch (const std::exception& e) {
+    // Shown once, not a box for every frame; the next frames still try, and a
+    // failure after a frame that worked is shown again.
+    if (!std::exchange(drawFailed_, true)) Application.ShowException(e);
+  }
 }
 
 void TForm::Dispatch(const SDL_Event& e) {

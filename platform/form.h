@@ -61,6 +61,7 @@ class TForm {
   std::vector<Timer*> timers_;
   bool closed_ = false;
   bool dirty_ = true;
+  bool drawFailed_ = false;  // the last frame could not be drawn, and the player was told
 };
 
 }  // namespace corvane

@@ -96,4 +96,27 @@ poll_until 5 moved a1 a2 || fail "the frames stopped moving"
 cp "$work/a2.png" "$work/wayland-play.png"
 ends_on_sigterm
 [ -z "$(ls -A "$dir")" ] || fail "left behind: $(ls -A "$dir")"
+# A frame that cannot be drawn is told once, not once a frame: with the
+# framebuffer hint that used to be set everywhere, SDL's Wayland driver gives no
+# window surface. The autopilot asks for a frame every period.
+dir=$work/no_surface
+mkdir -p "$dir"
+failures() { grep -c "cannot get the window's surface to draw on" "$work/no_surface.out" || true; }
+(cd "$dir" && exec env -u DISPLAY WAYLAND_DISPLAY=corvane-test SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy \
+   SDL_FRAMEBUFFER_ACCELERATION=0 "$game" --autopilot >"$work/no_surface.out" 2>&1) &
+pid=$!
+poll_until 15 test "$(failures)" -ge 1 || fail "the failure to draw was not reported: $(cat "$work/no_surface.out")"
+xdotool windowfocus "$out" 2>/dev/null || true
+xdotool key Return  # dismisses the box, whatever it could show
+sleep 3
+[ "$(failures)" = 1 ] || fail "the failure to draw was reported $(failures) times"
+gone "$pid" && fail "the game ended: $(cat "$work/no_surface.out")"
+name=no_surface
+kill -TERM "$pid"
+poll_until 10 gone "$pid" || fail "no_surface: the game did not close on SIGTERM"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "no_surface: exit status $status"
+
 echo "wayland test passed; pictures: $work/wayland-box.png $work/foreign-start.png $work/wayland-play.png"
