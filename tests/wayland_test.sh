@@ -105,7 +105,8 @@ failures() { grep -c "cannot get the window's surface to draw on" "$work/no_surf
 (cd "$dir" && exec env -u DISPLAY WAYLAND_DISPLAY=corvane-test SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy \
    SDL_FRAMEBUFFER_ACCELERATION=0 "$game" --autopilot >"$work/no_surface.out" 2>&1) &
 pid=$!
-poll_until 15 test "$(failures)" -ge 1 || fail "the failure to draw was not reported: $(cat "$work/no_surface.out")"
+reported() { [ "$(failures)" -ge 1 ]; }
+poll_until 15 reported || fail "the failure to draw was not reported: $(cat "$work/no_surface.out")"
 xdotool windowfocus "$out" 2>/dev/null || true
 xdotool key Return  # dismisses the box, whatever it could show
 sleep 3
