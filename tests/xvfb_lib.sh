@@ -51,15 +51,20 @@ start_xvfb() {
 # misses; xwininfo lists it.
 corvane_windows() {
   local id size
-  xwininfo -root -children 2>/dev/null |
-    awk '$2 == "\"Corvane\":" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, g, "+"); print $1, g[1] } }' |
-    while read -r id size; do
+  all_corvane_windows | while read -r id size; do
       if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then echo "$id $size"; fi
     done
 }
 
-# The game window is the 600x600 one; an error box is any other.
-game_window_id() { corvane_windows | awk '$2 == "600x600" { print $1; exit }'; }
+# Every window titled Corvane, shown or not.
+all_corvane_windows() {
+  xwininfo -root -children 2>/dev/null |
+    awk '$2 == "\"Corvane\":" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, g, "+"); print $1, g[1] } }'
+}
+
+# The game window is the 600x600 one, shown or not yet (it is hidden while an
+# error box from its creation is open); an error box is any other on the screen.
+game_window_id() { all_corvane_windows | awk '$2 == "600x600" { print $1; exit }'; }
 error_box() { corvane_windows | awk '$2 != "600x600" { print $1; exit }'; }
 error_box_shown() { [ -n "$(error_box)" ]; }
 no_error_box() { [ -z "$(error_box)" ]; }
