@@ -16,6 +16,7 @@
 #include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
 #include "platform/signals.h"
+#include "platform/notes.h"
 
 namespace corvane {
 
@@ -247,7 +248,11 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   // destroyed X window ends the program (BadWindow). SDL_Quit destroys it.
   SDL_HideWindow(box.get());
   static_cast<void>(box.release());
-  for (SDL_Event& e : later) SDL_PushEvent(&e);
+  for (SDL_Event& e : later) {
+    if (SDL_PushEvent(&e) != 1) {
+      NoteOnce(std::string("an event that came while the error box showed was lost: ") + SDL_GetError());
+    }
+  }
 }
 
 }  // namespace corvane
