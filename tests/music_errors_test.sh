@@ -119,7 +119,8 @@ run_case() {
   [ -n "$win" ] && poll_until 10 viewable "$win" || fail "the 600x600 game window did not come up"
   if [ -z "$expect" ]; then
     no_error_box || fail "an error box appeared: $(cat "$work/$case.out")"
-    ! grep -q '^corvane: ' "$work/$case.out" || fail "an error was reported: $(cat "$work/$case.out")"
+    # Notes ("corvane: note: ...") are not errors.
+    ! grep -v '^corvane: note: ' "$work/$case.out" | grep -q '^corvane: ' || fail "an error was reported: $(cat "$work/$case.out")"
     cmp -s "$dir/Intro.mp3" "$here/../assets/Intro.mp3" || fail "Intro.mp3 is not the track while open"
     [ "$(stat -c %i "$dir/Intro.mp3")" != "$leftover" ] || fail "the leftover Intro.mp3 was not replaced"
   fi
