@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/form1.h"
+#include "app/session_files.h"
 #include "cli/args.h"
 #include "platform/application.h"
 #include "platform/signals.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   using namespace corvane;
   FormOptions options;
   bool runtimeFolder = false;
+  std::string recordPath, replayPath;
   ArgWalker args(argc, argv);
   while (args.Next()) {
     const std::string_view a = args.Name();
@@ -54,22 +56,32 @@ int main(int argc, char** argv) {
     } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--help" || a == "--version")) {
       std::cerr << "corvane: option '" << a << "' takes no value (see --help)\n";
       return 2;
+    } else if (a == "--record" || a == "--replay") {
+      const auto value = args.TakeValue();
+      if (!value || value->empty()) {
+        std::cerr << "corvane: " << a << " needs a file name\n";
+        return 2;
+      }
+      (a == "--record" ? recordPath : replayPath) = std::string(*value);
     } else if (a == "--autopilot") {
       options.autopilot = true;
     } else if (a == "--runtime-dir") {
       runtimeFolder = true;
     } else if (a == "--help") {
-      std::cout << "usage: corvane [--autopilot] [--runtime-dir]\n"
+      std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--runtime-dir]\n"
                    "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
-                   "  --autopilot    the game plays itself\n"
-                   "  --runtime-dir  keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
-                   "                 (the desktop menu starts the game so)\n"
+                   "  --autopilot      the game plays itself\n"
+                   "  --record=FILE    write the session to FILE (a new file) as a corvane-sim script\n"
+                   "  --replay=FILE    play FILE's session back (your keys are ignored), then carry\n"
+                   "                   on live; not with --record or --autopilot\n"
+                   "  --runtime-dir    keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
+                   "                   (the desktop menu starts the game so)\n"
                    "  --help, --version\n"
                    "\n"
                    "Exit status: 0 the window was closed; 1 no window could be opened, or the\n"
-                   "display was lost; 2 a bad option.\n";
+                   "display was lost; 2 a bad option or session file.\n";
       return 0;
     } else if (a == "--version") {
       std::cout << "corvane " CORVANE_VERSION "\n";
@@ -78,6 +90,15 @@ int main(int argc, char** argv) {
       std::cerr << "corvane: unknown option '" << a << "' (see --help)\n";
       return 2;
     }
+  }
+
+  // Before the runtime folder: the names are the player's, from here.
+  SessionFiles files;
+  try {
+    files = OpenSessionFiles(recordPath, replayPath, options);
+  } catch (const std::exception& e) {
+    std::cerr << "corvane: " << e.what() << '\n';
+    return 2;
   }
 
   if (runtimeFolder) EnterRuntimeFolder();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -37,6 +38,10 @@ std::string DisplaysTried() {
 }  // namespace
 
 void TApplication::Initialize() {
+  // Captions are UTF-8 ("Corvane – replay"); Xlib converts a window's title
+  // through the C library's locale, which stays plain ASCII until the program
+  // picks one, and then drops the title's UTF-8 form.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   // The windows' class (WM_CLASS on X11, the app id on Wayland) ties them to
   // the desktop entry of that name: its icon and name in the task bar. SDL
   // reads these when its video starts; a player's own setting stands.

@@ -30,6 +30,7 @@ constexpr std::string_view kUsage =
     "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
     "  --trace            one JSON line per event on standard output\n"
     "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP\n"
+    "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
     "  --help, --version\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
@@ -37,6 +38,8 @@ constexpr std::string_view kUsage =
     "  tick [N]    N timer periods (default 1)\n"
     "  auto [N]    N periods played by the autopilot\n"
     "  close       close the window\n"
+    "  seed N      seed of the random gaps (0..2^64-1), once, before any other\n"
+    "              command; not with --gaps or --seed (corvane --record writes it)\n"
     "\n"
     "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
     "cannot be read); 1 output that cannot be written (standard output, the frame).\n";
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
   std::string scriptPath = "-";
   std::string framePath;
   bool haveScript = false;
+  bool summary = false;
   std::set<std::string_view> seen;
   try {
     corvane::ArgWalker args(argc, argv);
@@ -180,7 +184,7 @@ int main(int argc, char** argv) {
         return *v;
       };
       if (args.IsOption() && !seen.insert(a).second) Fail(std::string(a) + " is given twice");
-      const bool flag = a == "--help" || a == "--version" || a == "--trace";
+      const bool flag = a == "--help" || a == "--version" || a == "--trace" || a == "--summary";
       if (flag && args.HasInlineValue()) Fail(std::string(a) + " takes no value");
       if (!args.IsOption()) {
         if (haveScript) Fail("only one script may be given");
@@ -193,6 +197,8 @@ int main(int argc, char** argv) {
         return 0;
       } else if (a == "--trace") {
         options.trace = true;
+      } else if (a == "--summary") {
+        summary = true;
       } else if (a == "--gaps") {
         options.gaps = ParseGaps(value());
       } else if (a == "--seed") {
@@ -218,11 +224,13 @@ int main(int argc, char** argv) {
     ScriptBuffer scriptBuffer(fd);
     std::istream script(&scriptBuffer);
 
-    corvane::Simulator sim(options, out);
-    const auto err = sim.RunScript(script);
+    const corvane::ScriptRun run = corvane::RunScriptFromStart(options, script, out);
+    const corvane::Simulator& sim = *run.sim;
+    const auto& err = run.error;
     out.flush();
     if (err) Fail("line " + std::to_string(err->line) + ": " + err->message);
     if (scriptBuffer.error()) Fail("cannot read " + scriptName + ": " + std::strerror(scriptBuffer.error()));
+    if (summary) out << sim.SummaryLine() << '\n' << std::flush;
 
     if (!framePath.empty()) {
       std::string bmp;
