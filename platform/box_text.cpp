@@ -40,13 +40,23 @@ std::string ShortenMiddle(std::string_view word, int maxWidth, const TextWidth& 
 
 std::string FitWords(std::string_view text, int maxWidth, const TextWidth& width) {
   std::string out;
+  std::size_t lineStart = 0;  // where the current line begins in `out`
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find_first_of(" \n", start);
     const std::string_view word = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    out += word.empty() ? std::string() : ShortenMiddle(word, maxWidth, width);
+    const std::string fitted = word.empty() ? std::string() : ShortenMiddle(word, maxWidth, width);
+    // The space before a word that would overflow its line becomes the break,
+    // so the next line starts with the word, not with that space.
+    if (!fitted.empty() && out.size() > lineStart && out.back() == ' ' &&
+        width(out.substr(lineStart) + fitted) > maxWidth) {
+      out.back() = '\n';
+      lineStart = out.size();
+    }
+    out += fitted;
     if (end == std::string_view::npos) break;
     out += text[end];
+    if (text[end] == '\n') lineStart = out.size();
     start = end + 1;
   }
   return out;

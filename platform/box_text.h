@@ -16,8 +16,10 @@ using TextWidth = std::function<int(std::string_view)>;
 // long as fits, never cutting a UTF-8 character in two.
 std::string ShortenMiddle(std::string_view word, int maxWidth, const TextWidth& width);
 
-// `text` with every space-separated word fitted by ShortenMiddle; spaces and
-// line breaks are kept as they are.
+// `text` broken into lines no wider than `maxWidth`: every space-separated
+// word fitted by ShortenMiddle, and the space before a word that would overflow
+// its line turned into a line break. Other spaces and line breaks stay as they
+// are.
 std::string FitWords(std::string_view text, int maxWidth, const TextWidth& width);
 
 }  // namespace corvane

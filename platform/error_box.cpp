@@ -101,7 +101,8 @@ Face Compose(const std::string& message, int maxHeight) {
     int w = 0;
     return TTF_SizeUTF8(font, std::string(piece).c_str(), &w, nullptr) == 0 ? w : 0;
   });
-  SurfacePtr text = Text(font, fitted, kWrapWidth);
+  // The lines are broken already; SDL_ttf breaks only at our line breaks.
+  SurfacePtr text = Text(font, fitted, 0);
   SurfacePtr ok = Text(font, "OK", kButtonWidth);
   const int line = std::max(1, TTF_FontLineSkip(font));
   const int room = std::max(line, maxHeight - 2 * kMargin - kStrip);

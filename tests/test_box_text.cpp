@@ -1,4 +1,4 @@
-// The error box's text: over-long words shortened in the middle.
+// The error box's text: broken into lines, over-long words shortened in the middle.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,12 +40,34 @@ TEST(ErrorBoxText, AWordTooWideIsShortenedInTheMiddle) {
   }
 }
 
-TEST(ErrorBoxText, OnlyTheWordsTooWideChangeAndTheSpacesStay) {
-  const std::string message = "cannot create /srv/a-very-long-folder-name-indeed/Intro.mp3: Permission  denied\nagain";
-  EXPECT_EQ(corvane::FitWords(message, 200, Width),
-            "cannot create /srv/a-ve…Intro.mp3: Permission  denied\nagain");
-  EXPECT_EQ(corvane::FitWords("", 200, Width), "");
-  EXPECT_EQ(corvane::FitWords(" lead and trail ", 200, Width), " lead and trail ");
+TEST(ErrorBoxText, LinesBreakAtTheSpaceBeforeAWordThatWouldOverflow) {
+  struct Case {
+    std::string text;
+    int maxWidth;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"", 200, ""},
+      {"one two three", 130, "one two three"},   // fits exactly: no break
+      {"one two three", 120, "one two\nthree"},  // the broken line starts with its word
+      {"one two three", 50, "one\ntwo\nthree"},
+      {" lead and trail ", 200, " lead and trail "},
+      {"keep  two\nbreaks", 200, "keep  two\nbreaks"},  // the sender's spaces and breaks stay
+      {"aaaa bbbb\ncc dd", 90, "aaaa bbbb\ncc dd"},   // a line break starts the measure afresh
+      // Only the words too wide are shortened, and a shortened word still wraps.
+      {"cannot create /srv/a-very-long-folder-name-indeed/Intro.mp3: Permission denied", 200,
+       "cannot create\n/srv/a-ve…Intro.mp3:\nPermission denied"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = corvane::FitWords(c.text, c.maxWidth, Width);
+    EXPECT_EQ(got, c.lines) << c.text << " in " << c.maxWidth;
+    std::size_t from = 0;
+    while (from <= got.size()) {  // no line wider than the box, none starting with a made-up space
+      const std::size_t nl = std::min(got.find('\n', from), got.size());
+      EXPECT_LE(Width(got.substr(from, nl - from)), std::max(c.maxWidth, 10)) << got;
+      from = nl + 1;
+    }
+  }
 }
 
 }  // namespace
