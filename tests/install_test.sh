@@ -82,8 +82,11 @@ done
 for prog in corvane corvane-sim; do
   got=$("$p/bin/$prog" --version)
   [ "$got" = "$prog $version" ] || fail "installed $prog --version says \"$got\""
-  help=$("$p/bin/$prog" --help | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
-  man=$(mandoc -Tascii "$p/share/man/man6/$prog.6.gz" | sed "s/.\x08//g" | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
+  # Either text may show the other program with its own options ("corvane-sim --summary").
+  other=$([ "$prog" = corvane ] && echo corvane-sim || echo corvane)
+  help=$("$p/bin/$prog" --help | sed "s/$other --[a-z-]*//g" | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
+  man=$(mandoc -Tascii "$p/share/man/man6/$prog.6.gz" | sed -e "s/.\x08//g" -e "s/$other --[a-z-]*//g" |
+    grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
   [ "$help" = "$man" ] || fail "$prog: options in --help and in the manual page differ:
 $(diff <(echo "$help") <(echo "$man"))"
 done
