@@ -1,6 +1,7 @@
 // corvane-sim: the game driven by a script instead of a window, for tests,
 // benchmarks and anyone checking the rules.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "scene/painter.h"
+#include "sim/frame_file.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 
@@ -134,31 +136,11 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
   return gaps;
 }
 
-// Writes `bytes` to a new file beside `path` and renames it into place once it
-// is complete, so `path` is never left half-written. Returns 0 or errno.
-int WriteFileWhole(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-  for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? errno : EIO;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away is an output failure, told as such, not a silent death.
+  signal(SIGPIPE, SIG_IGN);
   OutputBuffer outBuffer;
   std::ostream out(&outBuffer);
   out.exceptions(std::ios::badbit);  // rethrows OutputBuffer::Failed
@@ -227,12 +209,17 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         Fail(e.what(), kOutputFailed);
       }
-      if (const int error = WriteFileWhole(framePath, bmp)) {
-        Fail("cannot write frame " + corvane::Quoted(framePath) + ": " + std::strerror(error), kOutputFailed);
+      if (framePath == "-") {
+        out.write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
+        out.flush();
+      } else if (const auto why = corvane::WriteFrameFile(framePath, bmp)) {
+        Fail("cannot write frame " + corvane::Quoted(framePath) + ": " + *why, kOutputFailed);
       }
     }
   } catch (const OutputBuffer::Failed& f) {
     Fail(std::string("cannot write to standard output: ") + std::strerror(f.error), kOutputFailed);
+  } catch (const std::bad_alloc&) {
+    Fail("out of memory", kOutputFailed);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "game/autopilot.h"
 #include "game/gaps.h"
@@ -223,8 +224,19 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
 }
 
 std::optional<ScriptError> Simulator::RunScript(std::istream& in) {
+  // A bounded buffer: an endless line (a stream of zeros) is refused once it is
+  // too long, never gathered in memory.
   std::string line;
-  for (std::uint64_t lineNo = 1; std::getline(in, line); ++lineNo) {
+  std::vector<char> buffer(kMaxLineBytes + 1);
+  for (std::uint64_t lineNo = 1;; ++lineNo) {
+    in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    if (in.bad()) break;  // a read error: the caller asks the stream's buffer
+    if (in.fail()) {
+      if (in.eof()) break;
+      return ScriptError{lineNo, "longer than " + std::to_string(kMaxLineBytes) + " bytes"};
+    }
+    const auto length = static_cast<std::size_t>(in.gcount()) - (in.eof() ? 0 : 1);  // less the newline
+    line.assign(buffer.data(), length);
     if (auto err = RunLine(line, lineNo)) return err;
     if (!open_) break;  // nothing after the window closed is run or checked
   }
