@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "scene/painter.h"
+#include "render/painter.h"
 #include "sim/frame_file.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
