@@ -60,10 +60,12 @@ screenshot: build
 
 # The unit tests, corvane-sim and the fuzz target built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang, for libFuzzer) in a folder of their own.
-# There `make test` runs the tests labelled unit and 30 seconds of fuzzing from
-# fuzz/seeds; the window and playback tests run only in the plain build. fontconfig's own leak is suppressed by tests/lsan.supp.
+# There `make test` runs the tests labelled unit, 30 seconds of fuzzing from
+# fuzz/seeds and the sanitized game closed by signals (label sanitize); `make
+# soak` runs every window test there too. fontconfig's and libdbus's own leaks
+# are suppressed by tests/lsan.supp.
 SANITIZE_BUILD ?= build-asan
-SANITIZE_LABELS := unit|fuzz
+SANITIZE_LABELS := unit|fuzz|sanitize
 SANITIZE_ENV   := ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                   UBSAN_OPTIONS=print_stacktrace=1
@@ -95,6 +97,8 @@ fuzz: sanitize-build
 soak: build
 	@$(MAKE) --no-print-directory deps PACKAGES="$(SANITIZE_PACKAGES)"
 	tools/soak.sh $(BUILD)/corvane-sim 10000000
+	@$(MAKE) --no-print-directory sanitize-build
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -L window
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
