@@ -29,17 +29,19 @@ constexpr std::string_view kUsage =
     "  --gaps LIST        comma-separated gap tops 50..399, used in turn\n"
     "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
     "  --trace            one JSON line per event on standard output\n"
-    "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP\n"
+    "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
+    "                     standard output)\n"
     "  --help, --version\n"
     "\n"
-    "Script commands, one a line ('#' starts a comment):\n"
+    "Script commands, one a line of at most 4096 bytes ('#' starts a comment):\n"
     "  key CODE    a key-down with virtual key code 0..65535 (space is 32)\n"
     "  tick [N]    N timer periods (default 1)\n"
     "  auto [N]    N periods played by the autopilot\n"
     "  close       close the window\n"
     "\n"
     "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
-    "cannot be read); 1 output that cannot be written (standard output, the frame).\n";
+    "cannot be read); 1 output that cannot be written (standard output, the frame)\n"
+    "or memory run out.\n";
 
 constexpr int kBadInput = 2;
 constexpr int kOutputFailed = 1;
