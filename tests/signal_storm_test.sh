@@ -7,6 +7,7 @@ set -euo pipefail
 game=$1
 work=$2
 runs=${3:-40}
+early=${4:-early}  # "none": the storm only (LeakSanitizer cannot stop a traced game's threads)
 . "$(dirname "$0")/xvfb_lib.sh"
 begin_window_test "$work"
 
@@ -29,6 +30,7 @@ for run in $(seq "$runs"); do
   poll_until 5 eval '[ -z "$(corvane_windows)" ]' || fail "storm $run: a window stayed"
 done
 echo "storm: $runs runs, each ended with status 0"
+[ "$early" = none ] && { echo "signal storm test passed (storm only)"; exit 0; }
 
 # While the game makes its runtime folder, before SDL starts: a signal then is
 # held until the window can take it, and closes it.
