@@ -60,12 +60,12 @@ screenshot: build
 
 # The unit tests, corvane-sim and the fuzz target built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang, for libFuzzer) in a folder of their own.
-# There `make test` runs the tests labelled unit, 30 seconds of fuzzing from
-# fuzz/seeds and the sanitized game closed by signals (label sanitize); `make
-# soak` runs every window test there too. fontconfig's and libdbus's own leaks
-# are suppressed by tests/lsan.supp.
+# There `make test` runs the tests labelled unit and playback (the music player on
+# SDL's disk driver), 30 seconds of fuzzing from fuzz/seeds and the sanitized game
+# closed by signals (label sanitize); `make soak` runs every window test there
+# too. fontconfig's and libdbus's own leaks are suppressed by tests/lsan.supp.
 SANITIZE_BUILD ?= build-asan
-SANITIZE_LABELS := unit|fuzz|sanitize
+SANITIZE_LABELS := unit|fuzz|playback|sanitize
 SANITIZE_ENV   := ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                   UBSAN_OPTIONS=print_stacktrace=1

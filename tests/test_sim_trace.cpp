@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "sim/quoted.h"
+#include "sim_program.h"
 #include "sim/simulator.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 namespace {
 
+<<<<<<< HEAD
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -65,6 +67,8 @@ std::vector<std::string> Lines(const std::string& s) {
   return lines;
 }
 
+=======
+>>>>>>> main
 TEST(SimProgram, TraceLinesForEachEvent) {
   const SimRun r = RunSim("--trace --gaps 100,200,300",
                        "# a comment line\n\nkey 65\nkey 32   # start\ntick 2\nclose\nkey 32\n");
