@@ -13,8 +13,10 @@ TForm1::TForm1(const FormOptions& options)
       scene(Scene::Create()),
       Timer1(*this),
       options_(options),
+      gaps_(options.seed ? RandomGaps(*options.seed) : RandomGaps()),
       game_(scene, *this, gaps_),
-      autopilotTimer_(*this) {
+      autopilotTimer_(*this),
+      replayTimer_(*this) {
   Timer1.Interval = tuning.TickInterval;
   Timer1.OnTimer = [this] { Timer1Timer(); };
   OnCreate = [this] { FormCreate(); };
@@ -27,9 +29,23 @@ TForm1::TForm1(const FormOptions& options)
     autopilotTimer_.OnTimer = [this] { AutopilotIdle(); };
     autopilotTimer_.SetEnabled(true);
   }
+  if (options_.recorder) {
+    // Never a box: the round goes on, and the caption says what was lost.
+    options_.recorder->OnFailure = [this] { SetCaption("Corvane \u2013 not recording"); };
+    if (options_.recorder->Failed()) options_.recorder->OnFailure();  // its first lines already
+  }
+  if (Replaying()) {
+    SetCaption("Corvane \u2013 replay");
+    replayTimer_.Interval = tuning.TickInterval;
+    replayTimer_.OnTimer = [this] { ReplayIdle(); };
+    replayTimer_.SetEnabled(true);
+  }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The recorder outlives the window.
+  if (options_.recorder) options_.recorder->OnFailure = nullptr;
+}
 
 void TForm1::FormCreate() {
   // A music failure is shown, but the game still comes up, silent.
@@ -38,18 +54,44 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
+  if (options_.recorder) options_.recorder->Close();
   music_.StopMusic();
 }
 
-void TForm1::FormKeyDown(std::uint16_t key) { game_.FormKeyDown(key); }
+void TForm1::FormKeyDown(std::uint16_t key) {
+  if (Replaying()) return;  // the recording plays; the player watches
+  GameKey(key);
+}
+
+void TForm1::GameKey(std::uint16_t key) {
+  // Written before it is handled: a key that closes the window comes before the close.
+  if (options_.recorder) options_.recorder->Key(key);
+  game_.FormKeyDown(key);
+}
 
 void TForm1::Timer1Timer() {
+  if (Replaying()) {
+    // The keys recorded between the last tick and this one, then this tick.
+    while (options_.replay->NextIsKey()) GameKey(options_.replay->TakeKey());
+    if (Closed()) return;
+    if (!options_.replay->TakeTick()) EndReplay();  // from here on the player plays
+  }
   // The autopilot decides before each tick, like a player would.
   if (options_.autopilot) {
     autopilot_.BeforeTick(scene, game_.state, Timer1.Enabled(), [this](std::uint16_t key) { FormKeyDown(key); });
   }
+  if (options_.recorder) options_.recorder->Tick();
   game_.Timer1Timer();
-  if (options_.autopilot && !Timer1.Enabled()) autopilotTimer_.SetEnabled(true);  // crashed: wait, restart
+  if (Replaying() && !options_.replay->Playing()) {
+    EndReplay();  // the recording ends with this tick
+  } else if (Replaying() && !Timer1.Enabled()) {
+    replayIdle_ = 0;
+    replayTimer_.SetEnabled(true);  // the keys after the crash
+  }
+  if (Timer1.Enabled() || Closed()) return;
+  // The round ended.
+  if (options_.recorder) options_.recorder->RoundOver();
+  if (options_.autopilot) autopilotTimer_.SetEnabled(true);  // wait, then restart
 }
 
 void TForm1::MediaPlayer1Notify() {
@@ -64,6 +106,26 @@ void TForm1::AutopilotIdle() {
     idlePeriods_ = 0;
     autopilotTimer_.SetEnabled(false);
   }
+}
+
+void TForm1::ReplayIdle() {
+  // No round runs, so the recording's next event is a key, or it has ended.
+  if (!options_.replay->NextIsKey()) {
+    EndReplay();
+    return;
+  }
+  // A second to see the start screen or the explosion, then the keys, one a
+  // period, up to the one that starts a round; Timer1 takes over from there.
+  if (++replayIdle_ < 30) return;
+  GameKey(options_.replay->TakeKey());
+  if (!options_.replay->Playing()) EndReplay();
+  else if (Timer1.Enabled() || Closed()) replayTimer_.SetEnabled(false);
+}
+
+void TForm1::EndReplay() {
+  replayTimer_.SetEnabled(false);
+  options_.replay = nullptr;
+  SetCaption("Corvane");
 }
 
 }  // namespace corvane

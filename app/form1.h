@@ -2,11 +2,15 @@
 // that route the window's events to the game.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "game/autopilot.h"
 #include "game/game.h"
 #include "game/gaps.h"
+#include "app/recorder.h"
+#include "app/replay.h"
 #include "audio/music.h"
 #include "platform/media_player.h"
 #include "platform/form.h"
@@ -17,6 +21,9 @@ namespace corvane {
 
 struct FormOptions {
   bool autopilot = false;  // the game plays itself
+  std::optional<std::uint64_t> seed;  // of the gaps; else from the system's entropy
+  Recorder* recorder = nullptr;  // --record: the session goes there
+  Replay* replay = nullptr;      // --replay: played before the player takes over
 };
 
 class TForm1 : public TForm, private FormHost {
@@ -39,6 +46,11 @@ class TForm1 : public TForm, private FormHost {
   void SetTimerEnabled(bool on) override { Timer1.SetEnabled(on); }
   void Close() override { TForm::Close(); }
   void AutopilotIdle();
+  // A key for the game itself, recorded; the player's, the autopilot's or the replay's.
+  void GameKey(std::uint16_t key);
+  bool Replaying() const { return options_.replay != nullptr; }
+  void ReplayIdle();
+  void EndReplay();
 
   FormOptions options_;
   Music music_{MediaPlayer1};
@@ -48,6 +60,8 @@ class TForm1 : public TForm, private FormHost {
   Autopilot autopilot_;  // plays with --autopilot
   Timer autopilotTimer_;
   int idlePeriods_ = 0;
+  Timer replayTimer_;  // paces the replay's keys while no round runs
+  int replayIdle_ = 0;
 };
 
 }  // namespace corvane

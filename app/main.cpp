@@ -7,6 +7,7 @@
 
 #include "app/form1.h"
 #include "app/runtime_folder.h"
+#include "app/session_files.h"
 #include "platform/application.h"
 #include "platform/signals.h"
 
@@ -29,20 +30,30 @@ int main(int argc, char** argv) {
   BlockCloseSignals();
   FormOptions options;
   bool runtimeFolder = false;
+  std::string recordPath, replayPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--autopilot") {
+    if (a == "--record" || a == "--replay") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        std::cerr << "corvane: " << a << " needs a file name\n";
+        return 2;
+      }
+      (a == "--record" ? recordPath : replayPath) = argv[++i];
+    } else if (a == "--autopilot") {
       options.autopilot = true;
     } else if (a == "--runtime-dir") {
       runtimeFolder = true;
     } else if (a == "--help") {
-      std::cout << "usage: corvane [--autopilot] [--runtime-dir]\n"
+      std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--runtime-dir]\n"
                    "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
-                   "  --autopilot    the game plays itself\n"
-                   "  --runtime-dir  keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
-                   "                 (the desktop menu starts the game so)\n"
+                   "  --autopilot      the game plays itself\n"
+                   "  --record FILE    write the session to FILE (a new file) as a corvane-sim script\n"
+                   "  --replay FILE    play FILE's session back (your keys are ignored), then carry\n"
+                   "                   on live; not with --record or --autopilot\n"
+                   "  --runtime-dir    keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
+                   "                   (the desktop menu starts the game so)\n"
                    "  --help, --version\n";
       return Printed();
     } else if (a == "--version") {
@@ -52,6 +63,15 @@ int main(int argc, char** argv) {
       std::cerr << "corvane: unknown option '" << a << "' (see --help)\n";
       return 2;
     }
+  }
+
+  // Before the runtime folder: the names are the player's, from here.
+  SessionFiles files;
+  try {
+    files = OpenSessionFiles(recordPath, replayPath, options);
+  } catch (const std::exception& e) {
+    std::cerr << "corvane: " << e.what() << '\n';
+    return 2;
   }
 
   if (runtimeFolder) EnterRuntimeFolder();

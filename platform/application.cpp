@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -24,6 +25,10 @@ bool Headless(std::string_view driver) { return driver == "offscreen" || driver 
 }  // namespace
 
 void TApplication::Initialize() {
+  // Captions are UTF-8 ("Corvane – replay"); Xlib converts a window's title
+  // through the C library's locale, which stays plain ASCII until the program
+  // picks one, and then drops the title's UTF-8 form.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
   initialized_ = true;
   RouteCloseSignals();

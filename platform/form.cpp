@@ -50,6 +50,11 @@ void TForm::Show() {
   Update();
 }
 
+void TForm::SetCaption(const std::string& caption) {
+  settings_.Caption = caption;
+  if (window_) SDL_SetWindowTitle(window_.get(), caption.c_str());
+}
+
 void TForm::Close() {
   if (closed_) return;
   closed_ = true;

@@ -39,6 +39,8 @@ class TForm {
   // picture, then runs OnCreate.
   void Create(const char* iconResource);
   void Show();
+  // The window's title, UTF-8.
+  void SetCaption(const std::string& caption);
   // Runs OnClose, then destroys the window; the message loop ends with it.
   void Close();
   bool Closed() const { return closed_; }

@@ -31,6 +31,7 @@ constexpr std::string_view kUsage =
     "  --trace            one JSON line per event on standard output\n"
     "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
     "                     standard output)\n"
+    "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
     "  --help, --version\n"
     "\n"
     "Script commands, one a line of at most 4096 bytes ('#' starts a comment):\n"
@@ -38,6 +39,8 @@ constexpr std::string_view kUsage =
     "  tick [N]    N timer periods (default 1)\n"
     "  auto [N]    N periods played by the autopilot\n"
     "  close       close the window\n"
+    "  seed N      seed of the random gaps (0..2^64-1), once, before any other\n"
+    "              command; not with --gaps or --seed (corvane --record writes it)\n"
     "\n"
     "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
     "cannot be read); 1 output that cannot be written (standard output, the frame)\n"
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
   std::string scriptPath = "-";
   std::string framePath;
   bool haveScript = false;
+  bool summary = false;
   std::set<std::string_view> seen;
   try {
     for (int i = 1; i < argc; ++i) {
@@ -167,6 +171,8 @@ int main(int argc, char** argv) {
         return 0;
       } else if (a == "--trace") {
         options.trace = true;
+      } else if (a == "--summary") {
+        summary = true;
       } else if (a == "--gaps") {
         options.gaps = ParseGaps(value());
       } else if (a == "--seed") {
@@ -197,11 +203,13 @@ int main(int argc, char** argv) {
     ScriptBuffer scriptBuffer(fd);
     std::istream script(&scriptBuffer);
 
-    corvane::Simulator sim(options, out);
-    const auto err = sim.RunScript(script);
+    const corvane::ScriptRun run = corvane::RunScriptFromStart(options, script, out);
+    const corvane::Simulator& sim = *run.sim;
+    const auto& err = run.error;
     out.flush();
     if (err) Fail("line " + std::to_string(err->line) + ": " + err->message);
     if (scriptBuffer.error()) Fail("cannot read " + scriptName + ": " + std::strerror(scriptBuffer.error()));
+    if (summary) out << sim.SummaryLine() << '\n' << std::flush;
 
     if (!framePath.empty()) {
       std::string bmp;
