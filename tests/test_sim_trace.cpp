@@ -108,6 +108,7 @@ TEST(SimProgram, BadInputNamesTheFaultAndStopsThere) {
       // Longer lines are refused as they are read, never gathered whole.
       {"", std::string(4097, 'w') + "\n", "line 1: longer than 4096 bytes"},
       {"", "key 32\n" + std::string(100000, '\0'), "line 2: longer than 4096 bytes"},
+      {"", "# first\n\n" + std::string(5000, 's') + "\n", "line 3: longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
     const SimRun r = RunSim(c.args, c.script);
