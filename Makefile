@@ -10,7 +10,7 @@ PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
             xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox weston \
-            desktop-file-utils appstream mandoc
+            desktop-file-utils appstream mandoc strace
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
@@ -61,10 +61,11 @@ screenshot: build
 # The unit tests, corvane-sim and the fuzz target built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang, for libFuzzer) in a folder of their own.
 # There `make test` runs the tests labelled unit and playback (the music player on
-# SDL's disk driver) and 30 seconds of fuzzing from fuzz/seeds; the window tests
-# run only in the plain build. fontconfig's own leak is suppressed by tests/lsan.supp.
+# SDL's disk driver), 30 seconds of fuzzing from fuzz/seeds and the sanitized game
+# closed by signals (label sanitize); `make soak` runs every window test there
+# too. fontconfig's and libdbus's own leaks are suppressed by tests/lsan.supp.
 SANITIZE_BUILD ?= build-asan
-SANITIZE_LABELS := unit|fuzz|playback
+SANITIZE_LABELS := unit|fuzz|playback|sanitize
 SANITIZE_ENV   := ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                   UBSAN_OPTIONS=print_stacktrace=1
@@ -96,6 +97,8 @@ fuzz: sanitize-build
 soak: build
 	@$(MAKE) --no-print-directory deps PACKAGES="$(SANITIZE_PACKAGES)"
 	tools/soak.sh $(BUILD)/corvane-sim 10000000
+	@$(MAKE) --no-print-directory sanitize-build
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -L window
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

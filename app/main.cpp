@@ -1,9 +1,5 @@
 // Program entry: the application object, the game window, the message loop.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -12,6 +8,7 @@
 
 #include "app/form1.h"
 #include "app/options.h"
+#include "app/runtime_folder.h"
 #include "app/session_files.h"
 #include "cli/args.h"
 #include "platform/application.h"
@@ -19,33 +16,21 @@
 
 namespace {
 
-// Started from the desktop menu the working folder is the home folder, no place
-// for a file that lives only while the game runs. This moves into a folder of
-// the game's own under $XDG_RUNTIME_DIR (private to the user, emptied at logout);
-// when there is none, the game says so and stays where it is.
-void EnterRuntimeFolder() {
-  const char* base = std::getenv("XDG_RUNTIME_DIR");
-  if (base == nullptr || base[0] != '/') {
-    std::cerr << "corvane: XDG_RUNTIME_DIR is not set; the music file goes into the working folder\n";
-    return;
-  }
-  const std::string dir = std::string(base) + "/corvane";
-  struct stat st {};
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    std::cerr << "corvane: cannot create " << dir << ": " << std::strerror(errno)
-              << "; the music file goes into the working folder\n";
-  } else if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-    std::cerr << "corvane: " << dir << " is not a folder of this user; the music file goes into the working folder\n";
-  } else if (chdir(dir.c_str()) != 0) {
-    std::cerr << "corvane: cannot enter " << dir << ": " << std::strerror(errno)
-              << "; the music file goes into the working folder\n";
-  }
+// --help and --version: their text must reach the reader, or the status says not.
+int Printed() {
+  std::cout.flush();
+  if (std::cout) return 0;
+  std::cerr << "corvane: cannot write to standard output: " << std::strerror(errno) << '\n';
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  // Interrupt, terminate and hang-up close the window like its close button;
+  // blocked before anything else, so that none ends the game unrouted.
+  BlockCloseSignals();
   FormOptions options;
   bool runtimeFolder = false;
   std::string recordPath, replayPath;
@@ -106,10 +91,10 @@ int main(int argc, char** argv) {
                    "\n"
                    "Exit status: 0 the window was closed; 1 no window could be opened, or the\n"
                    "display was lost; 2 a bad option or session file.\n";
-      return 0;
+      return Printed();
     } else if (a == "--version") {
       std::cout << "corvane " CORVANE_VERSION "\n";
-      return 0;
+      return Printed();
     } else {
       std::cerr << "corvane: unknown option '" << a << "' (see --help)\n";
       return 2;
@@ -127,8 +112,6 @@ int main(int argc, char** argv) {
 
   if (runtimeFolder) EnterRuntimeFolder();
 
-  // Interrupt, terminate and hang-up close the window like its close button.
-  RouteCloseSignals();
   Application.Title = "Corvane";
   Application.ExeName = "corvane";
   Application.AppId = "io.github.corvane.Corvane";

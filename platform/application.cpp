@@ -64,6 +64,7 @@ void TApplication::Initialize() {
 #endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
   initialized_ = true;
+  RouteCloseSignals();
   // With no reachable display SDL falls back to a driver that draws nowhere;
   // the game would then run, and play its music, with no window to be seen.
   const std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -84,7 +85,10 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Finalize() {
-  if (initialized_) SDL_Quit();
+  if (initialized_) {
+    StopRoutingToSdl();
+    SDL_Quit();
+  }
   initialized_ = false;
 }
 

@@ -27,6 +27,8 @@ class WrittenFile {
   int fd() const { return fd_; }
   // Whether `name` in the working directory is still this file.
   bool StillOurs() const;
+  // Whether `name` in the working directory is this file.
+  bool Is(const std::string& name) const;
 
  private:
   std::string name_;
@@ -36,7 +38,8 @@ class WrittenFile {
 // Writes `bytes` to `name` in the working directory, never following a symbolic
 // link, with mode 0666 less the user's umask. The file gets its name only once
 // it is complete, so a kill while writing leaves nothing behind. An identical
-// file left by an earlier run is replaced; anything else of that name (a link,
+// file left by an earlier run (a regular file of this user with no other name)
+// is replaced; anything else of that name (a link,
 // a folder, a FIFO, a file with other contents), including anything put there
 // while this runs, is the user's and is left alone. Throws std::runtime_error
 // naming the full path and the reason. `meanwhile` runs between the check of
@@ -44,7 +47,8 @@ class WrittenFile {
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
                            const std::function<void()>& meanwhile = {});
 
-// Deletes the file if it is still the one this run wrote; failures are ignored.
+// Deletes the file if it is still the one this run wrote, never a file put in
+// its place, however late; failures are ignored.
 void DeleteWrittenFile(const WrittenFile& file);
 
 }  // namespace corvane

@@ -17,14 +17,16 @@ namespace corvane {
 
 namespace {
 
-std::string FullPath(const std::string& name) {
-  std::vector<char> buf(4096);
-  if (!getcwd(buf.data(), buf.size())) return name;
-  return std::string(buf.data()) + "/" + name;
-}
-
 [[noreturn]] void Fail(const std::string& name, const std::string& why) {
-  throw std::runtime_error("cannot create " + FullPath(name) + ": " + why);
+  std::vector<char> buf(4096);
+  if (getcwd(buf.data(), buf.size())) {
+    throw std::runtime_error("cannot create " + std::string(buf.data()) + "/" + name + ": " + why);
+  }
+  // The system's own reason would then only puzzle ("Operation not permitted").
+  if (errno == ENOENT) {
+    throw std::runtime_error("cannot create " + name + ": the working folder has been deleted");
+  }
+  throw std::runtime_error("cannot create " + name + ": " + why);
 }
 
 struct Identity {
@@ -82,9 +84,14 @@ std::optional<Leftover> CheckWhatIsThere(const std::string& name, std::span<cons
     Fail(name, std::strerror(errno));
   }
   const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const bool ours = regular && SameContents(fd, bytes);
+  // Only a file this user could have left, with no other name that deleting
+  // it would rob, and with the track's very bytes, is ours.
+  const bool mine = regular && st.st_uid == geteuid() && st.st_nlink == 1;
+  const bool ours = mine && SameContents(fd, bytes);
   if (!ours) close(fd);
   if (!regular) Fail(name, "something that is not a file is in the way; it was left alone");
+  if (st.st_uid != geteuid()) Fail(name, "another user's file of that name is in the way; it was left alone");
+  if (st.st_nlink != 1) Fail(name, "a file of that name with other names too is in the way; it was left alone");
   if (!ours) Fail(name, "a different file of that name is in the way; it was left alone");
   return std::optional<Leftover>(std::in_place, Identity{st.st_dev, st.st_ino}, fd);
 }
@@ -181,14 +188,28 @@ WrittenFile::~WrittenFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool WrittenFile::StillOurs() const {
+bool WrittenFile::Is(const std::string& name) const {
   struct stat ours {};
   if (fd_ < 0 || fstat(fd_, &ours) != 0) return false;
-  return IdentityOf(name_) == Identity{ours.st_dev, ours.st_ino};
+  return IdentityOf(name) == Identity{ours.st_dev, ours.st_ino};
 }
 
+bool WrittenFile::StillOurs() const { return Is(name_); }
+
 void DeleteWrittenFile(const WrittenFile& file) {
-  if (file.StillOurs()) unlink(file.name().c_str());
+  // The name is moved aside first and what moved is checked, so a file put
+  // there after a check can never be the one deleted; anything not ours goes
+  // back. Where the file system cannot move without replacing, check and delete.
+  const std::string& name = file.name();
+  const std::string aside = FreshName(name, [&](const std::string& t) {
+    return renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0;
+  });
+  if (aside.empty()) {
+    if (errno == EINVAL && file.StillOurs()) unlink(name.c_str());
+    return;
+  }
+  if (file.Is(aside)) unlink(aside.c_str());
+  else renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
 }
 
 }  // namespace corvane

@@ -26,6 +26,11 @@ sigset_t CloseSignals() {
 
 std::atomic<bool> closeRequested{false};
 
+// Whether SDL is up: the watcher pushes its quit event only then, holding the
+// lock, so it never touches SDL while SDL_Quit tears it down.
+std::mutex sdlMutex;
+bool sdlRunning = false;
+
 // While a box is waited for, children forked by it write their pid here, so a
 // close signal can end them. SDL's box waits for its child, which inherits our
 // blocked signals and would otherwise outlive every close signal.
@@ -66,25 +71,47 @@ void EndBoxChildren() {
 
 }  // namespace
 
-void RouteCloseSignals() {
+void BlockCloseSignals() {
   // Ours replace SDL's, which would miss the hang-up signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const sigset_t set = CloseSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   if (pipe2(childPids, O_CLOEXEC | O_NONBLOCK) != 0) childPids[0] = childPids[1] = -1;
   pthread_atfork(nullptr, nullptr, InChild);
-  // sigwait runs in an ordinary thread, so pushing the event there is safe.
-  std::thread([set] {
-    for (;;) {
-      int sig = 0;
-      if (sigwait(&set, &sig) != 0) continue;
-      closeRequested = true;
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);  // fails before SDL's queue runs; the loop asks CloseRequested
-      if (childPids[0] >= 0) EndBoxChildren();
-    }
-  }).detach();
+}
+
+void RouteCloseSignals() {
+  {
+    std::lock_guard lock(sdlMutex);
+    sdlRunning = true;
+  }
+  static std::once_flag started;
+  std::call_once(started, [] {
+    // sigwait runs in an ordinary thread, so pushing the event there is safe;
+    // signals that came before it started are waiting for it, still blocked.
+    std::thread([] {
+      const sigset_t set = CloseSignals();
+      for (;;) {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0) continue;
+        closeRequested = true;
+        {
+          std::lock_guard lock(sdlMutex);
+          if (sdlRunning) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+          }
+        }
+        if (childPids[0] >= 0) EndBoxChildren();
+      }
+    }).detach();
+  });
+}
+
+void StopRoutingToSdl() {
+  std::lock_guard lock(sdlMutex);
+  sdlRunning = false;
 }
 
 bool CloseRequested() { return closeRequested; }

@@ -1,6 +1,7 @@
 // corvane-sim: the game driven by a script instead of a window, for tests,
 // benchmarks and anyone checking the rules.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "cli/args.h"
 #include "render/painter.h"
+#include "sim/frame_file.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 
@@ -29,11 +31,12 @@ constexpr std::string_view kUsage =
     "  --gaps LIST        comma-separated gap tops 50..399, used in turn\n"
     "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
     "  --trace            one JSON line per event on standard output\n"
-    "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP\n"
+    "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
+    "                     standard output)\n"
     "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
     "  --help, --version\n"
     "\n"
-    "Script commands, one a line ('#' starts a comment):\n"
+    "Script commands, one a line of at most 4096 bytes ('#' starts a comment):\n"
     "  key CODE    a key-down with virtual key code 0..65535 (space is 32)\n"
     "  tick [N]    N timer periods (default 1)\n"
     "  auto [N]    N periods played by the autopilot\n"
@@ -42,7 +45,8 @@ constexpr std::string_view kUsage =
     "              command; not with --gaps or --seed (corvane --record writes it)\n"
     "\n"
     "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
-    "cannot be read); 1 output that cannot be written (standard output, the frame).\n";
+    "cannot be read); 1 output that cannot be written (standard output, the frame)\n"
+    "or memory run out.\n";
 
 constexpr int kBadInput = 2;
 constexpr int kOutputFailed = 1;
@@ -138,31 +142,11 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
   return gaps;
 }
 
-// Writes `bytes` to a new file beside `path` and renames it into place once it
-// is complete, so `path` is never left half-written. Returns 0 or errno.
-int WriteFileWhole(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-  for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? errno : EIO;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away is an output failure, told as such, not a silent death.
+  signal(SIGPIPE, SIG_IGN);
   OutputBuffer outBuffer;
   std::ostream out(&outBuffer);
   out.exceptions(std::ios::badbit);  // rethrows OutputBuffer::Failed
@@ -239,12 +223,17 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         Fail(e.what(), kOutputFailed);
       }
-      if (const int error = WriteFileWhole(framePath, bmp)) {
-        Fail("cannot write frame " + corvane::Quoted(framePath) + ": " + std::strerror(error), kOutputFailed);
+      if (framePath == "-") {
+        out.write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
+        out.flush();
+      } else if (const auto why = corvane::WriteFrameFile(framePath, bmp)) {
+        Fail("cannot write frame " + corvane::Quoted(framePath) + ": " + *why, kOutputFailed);
       }
     }
   } catch (const OutputBuffer::Failed& f) {
     Fail(std::string("cannot write to standard output: ") + std::strerror(f.error), kOutputFailed);
+  } catch (const std::bad_alloc&) {
+    Fail("out of memory", kOutputFailed);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "game/autopilot.h"
 #include "game/gaps.h"
@@ -72,6 +73,32 @@ std::optional<std::uint64_t> ParseCount(const std::string& word, std::uint64_t l
   auto [p, ec] = std::from_chars(word.data(), end, v);
   if (ec != std::errc() || p != end || v < lo || v > hi) return std::nullopt;
   return v;
+}
+
+// One script line at a time through a bounded buffer: an endless line (a stream
+// of zeros) is refused once it is too long, never gathered in memory.
+class LineReader {
+ public:
+  enum Result { kLine, kEnd, kTooLong };
+  explicit LineReader(std::istream& in) : in_(in), buffer_(kMaxLineBytes + 1) {}
+
+  // kEnd also on a read error: the caller asks the stream's buffer.
+  Result Next(std::string& line) {
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    if (in_.bad()) return kEnd;
+    if (in_.fail()) return in_.eof() ? kEnd : kTooLong;
+    const auto length = static_cast<std::size_t>(in_.gcount()) - (in_.eof() ? 0 : 1);  // less the newline
+    line.assign(buffer_.data(), length);
+    return kLine;
+  }
+
+ private:
+  std::istream& in_;
+  std::vector<char> buffer_;
+};
+
+ScriptError TooLong(std::uint64_t lineNo) {
+  return ScriptError{lineNo, "longer than " + std::to_string(kMaxLineBytes) + " bytes"};
 }
 
 }  // namespace
@@ -287,8 +314,12 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
 }
 
 std::optional<ScriptError> Simulator::RunScript(std::istream& in, std::uint64_t firstLineNo) {
+  LineReader reader(in);
   std::string line;
-  for (std::uint64_t lineNo = firstLineNo; std::getline(in, line); ++lineNo) {
+  for (std::uint64_t lineNo = firstLineNo;; ++lineNo) {
+    const LineReader::Result got = reader.Next(line);
+    if (got == LineReader::kEnd) break;
+    if (got == LineReader::kTooLong) return TooLong(lineNo);
     if (auto err = RunLine(line, lineNo)) return err;
     if (!open_) break;  // nothing after the window closed is run or checked
   }
@@ -302,28 +333,35 @@ ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream&
   std::string line;
   std::uint64_t lineNo = 0;
   bool haveCommand = false;
-  std::optional<ScriptError> seedError;
-  while (!haveCommand && std::getline(in, line)) {
+  std::optional<ScriptError> startError;
+  LineReader reader(in);
+  while (!haveCommand) {
+    const LineReader::Result got = reader.Next(line);
+    if (got == LineReader::kEnd) break;
     ++lineNo;
+    if (got == LineReader::kTooLong) {
+      startError = TooLong(lineNo);
+      break;
+    }
     const Words w = SplitWords(line);
     if (w.cmd.empty()) continue;
     haveCommand = true;
     if (w.cmd != "seed" || options.seeded || options.gaps) break;  // run below, or refused there
     haveCommand = false;
     if (!w.extra.empty()) {
-      seedError = ScriptError{lineNo, "too many words after 'seed'"};
+      startError = ScriptError{lineNo, "too many words after 'seed'"};
     } else if (w.arg.empty()) {
-      seedError = ScriptError{lineNo, std::string("'seed' needs a number ") + kSeedRange};
+      startError = ScriptError{lineNo, std::string("'seed' needs a number ") + kSeedRange};
     } else if (const auto v = ParseCount(w.arg, 0, UINT64_MAX)) {
       options.seed = *v;
       options.seeded = options.seedFromScript = true;
     } else {
-      seedError = ScriptError{lineNo, "seed " + Quoted(w.arg) + " is not a whole number " + kSeedRange};
+      startError = ScriptError{lineNo, "seed " + Quoted(w.arg) + " is not a whole number " + kSeedRange};
     }
     break;
   }
-  ScriptRun run{std::make_unique<Simulator>(options, traceOut), seedError};
-  if (seedError) return run;
+  ScriptRun run{std::make_unique<Simulator>(options, traceOut), startError};
+  if (startError) return run;
   run.sim->LogEventsTo(log);
   if (haveCommand) run.error = run.sim->RunLine(line, lineNo);
   if (!run.error && run.sim->Open()) run.error = run.sim->RunScript(in, lineNo + 1);

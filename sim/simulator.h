@@ -37,6 +37,9 @@ struct ScriptError {
   std::string message;
 };
 
+// The longest script line, newline not counted; a longer one is bad input.
+inline constexpr std::size_t kMaxLineBytes = 4096;
+
 class Simulator : private FormHost {
  public:
   Simulator(const SimOptions& options, std::ostream& traceOut);

@@ -199,8 +199,22 @@ TEST_F(MusicFile, WhatIsNotOursIsLeftAlone) {
       {"a dangling link", [&] { fs::create_symlink("/nonexistent/x", "Intro.mp3"); }, "symbolic link"},
       {"a folder", [&] { fs::create_directory("Intro.mp3"); }, "not a file"},
       {"a FIFO", [&] { ASSERT_EQ(mkfifo("Intro.mp3", 0644), 0); }, "not a file"},
+      // The track's very bytes, but not a file this run may take.
+      {"a hard link of the track",
+       [&] {
+         Write("target.mp3", trackText);
+         fs::create_hard_link("target.mp3", "Intro.mp3");
+       },
+       "other names too"},
+      {"another user's copy of the track",
+       [&] {
+         Write("Intro.mp3", trackText);
+         ASSERT_EQ(chown("Intro.mp3", geteuid() + 1, static_cast<gid_t>(-1)), 0) << "needs root";
+       },
+       "another user's file"},
   };
   for (const Case& c : cases) {
+    if (geteuid() != 0 && std::string(c.what).starts_with("another user")) continue;  // chown needs root
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
     c.make();
     const auto entries = Entries();
@@ -253,6 +267,24 @@ TEST_F(MusicFile, OnlyTheFileThisRunWroteIsDeleted) {
   Write("Intro.mp3", "the user's file, put there meanwhile");
   DeleteWrittenFile(f);
   EXPECT_EQ(Read("Intro.mp3"), "the user's file, put there meanwhile");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(MusicFile, DeletedWorkingFolderIsNamed) {
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove(dir / "gone");
+  try {
+    WriteMusicFile("Intro.mp3", track);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "cannot create Intro.mp3: the working folder has been deleted");
+  }
 }
 
 }  // namespace

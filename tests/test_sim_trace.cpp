@@ -23,6 +23,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(SimProgram, TraceLinesForEachEvent) {
   const SimRun r = RunSim("--trace --gaps 100,200,300",
                        "# a comment line\n\nkey 65\nkey 32   # start\ntick 2\nclose\nkey 32\n");
@@ -103,7 +111,11 @@ TEST(SimProgram, BadInputNamesTheFaultAndStopsThere) {
       {"", std::string("key 3\0" "2\n", 8), "line 1: key code '3\\x002' is"},
       {"", "\x1b]0;X\x07\n", "line 1: unknown command '\\x1b]0;X\\x07' ("},
       {"", "tick \xff\xfe\n", "line 1: 'tick' count '\\xff\\xfe' is"},
-      {"", std::string(100000, 'w') + "\n", "line 1: unknown command '" + std::string(40, 'w') + "'... ("},
+      {"", std::string(4096, 'w') + "\n", "line 1: unknown command '" + std::string(40, 'w') + "'... ("},
+      // Longer lines are refused as they are read, never gathered whole.
+      {"", std::string(4097, 'w') + "\n", "line 1: longer than 4096 bytes"},
+      {"", "key 32\n" + std::string(100000, '\0'), "line 2: longer than 4096 bytes"},
+      {"", "# first\n\n" + std::string(5000, 's') + "\n", "line 3: longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
     const SimRun r = RunSim(c.args, c.script);
@@ -123,6 +135,7 @@ TEST(SimProgram, ExitStatusNamesTheReason) {
   const std::string dir = ::testing::TempDir() + "/sim_exit_" + std::to_string(getpid());
   std::filesystem::create_directories(dir + "/folder");
   std::ofstream(dir + "/script.sim") << "key 32\ntick 3\n";
+  std::ofstream(dir + "/endless.sim") << "auto 1000000000\n";
   const std::string sim = CORVANE_SIM_PATH;
   struct Case {
     std::string shell;  // run from `dir`; its standard error is checked
@@ -145,7 +158,14 @@ TEST(SimProgram, ExitStatusNamesTheReason) {
       {sim + " --dump-frame nowhere/f.bmp script.sim", 1,
        "cannot write frame 'nowhere/f.bmp': No such file or directory"},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (!kSanitized) {  // the sanitizer's shadow memory does not fit under a small limit
+    // Memory that runs out: the endless line is refused before it is held, an
+    // endless round's trail ends the run with a failure, never a success.
+    all.push_back({"ulimit -v 50000 && " + sim + " </dev/zero", 2, "line 1: longer than 4096 bytes"});
+    all.push_back({"ulimit -v 50000 && " + sim + " endless.sim", 1, "out of memory"});
+  }
+  for (const Case& c : all) {
     const std::string cmd = "cd " + dir + " && " + c.shell + " 2>err.txt";
     const int st = std::system(cmd.c_str());
     std::ifstream e(dir + "/err.txt");
@@ -161,7 +181,7 @@ TEST(SimProgram, ExitStatusNamesTheReason) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "folder", "script.sim"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"endless.sim", "err.txt", "folder", "script.sim"}));
   EXPECT_TRUE(std::filesystem::is_empty(dir + "/folder"));
   std::filesystem::remove_all(dir);
 }
@@ -197,6 +217,23 @@ TEST(SimProgram, TraceLinesComeBeforeTheErrorLine) {
     EXPECT_EQ(lines.back(), c.error);
   }
   std::filesystem::remove_all(dir);
+}
+
+// A reader that stops reading (`| head`) is output that cannot be written.
+TEST(SimProgram, AReaderThatLeavesIsAWriteFailure) {
+  const std::string stem = ::testing::TempDir() + "/sim_pipe_" + std::to_string(getpid());
+  std::ofstream(stem + ".sim") << "auto 1000000\n";
+  FILE* p = popen((std::string(CORVANE_SIM_PATH) + " --trace " + stem + ".sim 2>" + stem + ".err").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char first[100];
+  ASSERT_EQ(std::fread(first, 1, sizeof first, p), sizeof first);
+  const int st = pclose(p);
+  EXPECT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+  EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+  std::ifstream e(stem + ".err");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(e), {}), "corvane-sim: cannot write to standard output: Broken pipe\n");
+  std::remove((stem + ".sim").c_str());
+  std::remove((stem + ".err").c_str());
 }
 
 // The frame is written whole under its name: a new file, or one replacing the old.
