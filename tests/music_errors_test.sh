@@ -127,7 +127,8 @@ run_case() {
 
   poll_until 5 import -silent -window "$win" "$work/$case-start.png" ||
     fail "cannot take a picture of the game window; the game said: $(cat "$work/$case.out")"
-  poll_until 5 press_space_and_differs || fail "space did not start a round"
+  # A loaded machine may take seconds to bring the first frames up.
+  poll_until 20 press_space_and_differs || fail "space did not start a round"
 
   local closing=$(date +%s%N)
   kill -TERM "$pid"
