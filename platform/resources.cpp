@@ -17,6 +17,12 @@ CORVANE_DECLARE(corvane_res_start)
 CORVANE_DECLARE(corvane_res_gameover)
 CORVANE_DECLARE(corvane_res_icon)
 CORVANE_DECLARE(corvane_res_Intro)
+#ifdef CORVANE_EMBEDDED_FONTS
+CORVANE_DECLARE(corvane_res_DejaVuSans)
+CORVANE_DECLARE(corvane_res_DejaVuSans_Bold)
+CORVANE_DECLARE(corvane_res_DejaVuSansMono)
+CORVANE_DECLARE(corvane_res_DejaVuSansMono_Bold)
+#endif
 
 namespace corvane {
 
@@ -32,6 +38,10 @@ const std::array kResources{
     CORVANE_ENTRY(obstacle), CORVANE_ENTRY(glide),     CORVANE_ENTRY(boost),
     CORVANE_ENTRY(dive),     CORVANE_ENTRY(explosion), CORVANE_ENTRY(start),
     CORVANE_ENTRY(gameover), CORVANE_ENTRY(icon),      CORVANE_ENTRY(Intro),
+#ifdef CORVANE_EMBEDDED_FONTS
+    CORVANE_ENTRY(DejaVuSans), CORVANE_ENTRY(DejaVuSans_Bold),
+    CORVANE_ENTRY(DejaVuSansMono), CORVANE_ENTRY(DejaVuSansMono_Bold),
+#endif
 };
 }  // namespace
 

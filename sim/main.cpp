@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "scene/painter.h"
+#include "sim/file_io.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 
@@ -151,7 +152,7 @@ int WriteFileWhole(const std::string& path, const std::string& bytes) {
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) error = corvane::ReplaceWith(temp, path);
   if (error != 0) ::unlink(temp.c_str());
   return error;
 }
@@ -159,6 +160,7 @@ int WriteFileWhole(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvane::BinaryStandardStreams();
   OutputBuffer outBuffer;
   std::ostream out(&outBuffer);
   out.exceptions(std::ios::badbit);  // rethrows OutputBuffer::Failed
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
 
     const bool fromStdin = scriptPath == "-";
     const std::string scriptName = fromStdin ? "standard input" : "script " + corvane::Quoted(scriptPath);
-    const int fd = fromStdin ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fromStdin ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
     if (fd < 0) Fail("cannot open " + scriptName + ": " + std::strerror(errno));
     ScriptBuffer scriptBuffer(fd);
     std::istream script(&scriptBuffer);
