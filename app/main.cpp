@@ -13,6 +13,11 @@
 #include "platform/application.h"
 #include "platform/signals.h"
 
+#ifdef _WIN32
+#include "app/runtime_folder.h"
+#define CORVANE_RUNTIME_FOLDER "%LOCALAPPDATA%\\Corvane"
+#else
+#define CORVANE_RUNTIME_FOLDER "$XDG_RUNTIME_DIR/corvane"
 namespace {
 
 // Started from the desktop menu the working folder is the home folder, no place
@@ -39,6 +44,7 @@ void EnterRuntimeFolder() {
 }
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
   using namespace corvane;
@@ -56,7 +62,7 @@ int main(int argc, char** argv) {
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
                    "  --autopilot    the game plays itself\n"
-                   "  --runtime-dir  keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
+                   "  --runtime-dir  keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
                    "                 (the desktop menu starts the game so)\n"
                    "  --help, --version\n";
       return 0;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "platform/signals.h"
 
@@ -23,7 +24,9 @@ std::mutex boxMutex;
 DWORD boxThread = 0;
 
 BOOL CALLBACK CloseBox(HWND window, LPARAM) {
-  PostMessageW(window, WM_CLOSE, 0, 0);
+  wchar_t kind[16] = {};
+  GetClassNameW(window, kind, 16);
+  if (std::wstring_view(kind) == L"#32770") PostMessageW(window, WM_CLOSE, 0, 0);  // a dialog: the box
   return TRUE;
 }
 

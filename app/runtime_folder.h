@@ -1,0 +1,10 @@
+// The folder the game keeps its music file in when started from the desktop's menu.
+#pragma once
+
+namespace corvane {
+
+// Moves into the game's own per-user folder for files that live only while it
+// runs; when that fails, says why on standard error and stays where it is.
+void EnterRuntimeFolder();
+
+}  // namespace corvane
