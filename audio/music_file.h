@@ -20,6 +20,7 @@ class WrittenFile {
   ~WrittenFile();
 
   const std::string& name() const { return name_; }
+  int fd() const { return fd_; }
   // Whether `name` in the working directory is still this file.
   bool StillOurs() const;
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/drivers.h"
+#include "platform/open_flags.h"
 #include "platform/messages.h"
 
 namespace corvane {
@@ -23,7 +24,7 @@ std::atomic<TMediaPlayer*> livePlayer{nullptr};
 
 // The whole file, or why it cannot be read.
 std::vector<std::uint8_t> ReadWhole(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_BINARY);
   if (fd < 0) throw std::runtime_error(std::strerror(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/open_flags.h"
+
 #ifdef _WIN32
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
@@ -12,13 +14,9 @@
 #include <io.h>
 #include <windows.h>
 
-#define O_CLOEXEC _O_NOINHERIT
-
 // Windows files carry no mode bits for fchmod to set; the folder's rights apply.
 inline int fchmod(int, int) { return 0; }
 inline int fsync(int fd) { return _commit(fd); }
-#else
-#define O_BINARY 0
 #endif
 
 namespace corvane {
