@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "audio/music_file.h"
@@ -61,7 +62,13 @@ class Handle {
  public:
   explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
   Handle(Handle&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
-  Handle& operator=(Handle&&) = delete;
+  Handle& operator=(Handle&& o) noexcept {
+    if (this != &o) {
+      if (valid()) CloseHandle(h_);
+      h_ = std::exchange(o.h_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
   ~Handle() {
     if (valid()) CloseHandle(h_);
   }
