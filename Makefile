@@ -25,7 +25,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
 .PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package \
-        sanitize-build fuzz soak windows
+        sanitize-build fuzz soak windows bench-windows
 
 run: build
 	$(BUILD)/corvane
@@ -74,6 +74,10 @@ assets: asset-deps build
 bench: build
 	$(BUILD)/bench/corvane-bench
 	bench/live.sh $(BUILD)/corvane
+
+# The Windows build's figures under Wine, beside the Linux build's.
+bench-windows: build windows
+	bench/windows.sh $(BUILD)/corvane-sim $(WINDOWS_BUILD) $(CURDIR)/$(BUILD)/tests/wine-prefix
 
 # A screenshot of the real window for the README (needs Xvfb).
 screenshot: build

@@ -8,7 +8,7 @@
 namespace corvane {
 
 TForm1::TForm1(const FormOptions& options)
-    : TForm({.Caption = "Corvane", .ClientWidth = kClientWidth, .ClientHeight = kClientHeight,
+    : TForm({.Caption = "Corvane", .ClientWidth = kFrameSize, .ClientHeight = kFrameSize,
              .Left = 512, .Top = 131}),
       scene(Scene::Create()),
       Timer1(*this),

@@ -10,7 +10,7 @@
 #include "audio/music.h"
 #include "platform/media_player.h"
 #include "platform/form.h"
-#include "scene/painter.h"
+#include "render/painter.h"
 #include "scene/scene.h"
 
 namespace corvane {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/music_file.h"
+#include "platform/music_file.h"
 
 namespace corvane {
 

@@ -13,7 +13,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "scene/painter.h"
+#include "render/painter.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -28,7 +28,8 @@ Painter& SharedPainter() {
 
 // A frame of the benchmark's own, as corvane-sim paints into.
 SDL_Surface* OwnFrame() {
-  static corvane::SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, 600, 600, 32, SDL_PIXELFORMAT_XRGB8888));
+  static corvane::SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, corvane::kFrameSize, corvane::kFrameSize, 32,
+                                                                  SDL_PIXELFORMAT_XRGB8888));
   return frame.get();
 }
 
@@ -61,8 +62,8 @@ void BM_ComposePresentMidRound(benchmark::State& st) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   corvane::Application.Initialize();
   {
-    corvane::TForm form({.Caption = "bench", .ClientWidth = corvane::kClientWidth,
-                         .ClientHeight = corvane::kClientHeight});
+    corvane::TForm form({.Caption = "bench", .ClientWidth = corvane::kFrameSize,
+                         .ClientHeight = corvane::kFrameSize});
     Painter& p = SharedPainter();
     form.OnPaint = [&](SDL_Surface* target) { p.Paint(MidRound().scene(), target); };
     form.Create("icon");
@@ -76,7 +77,8 @@ void BM_ComposePresentMidRound(benchmark::State& st) {
 }
 
 void BM_MemcpyFrame(benchmark::State& st) {
-  std::vector<std::uint32_t> a(600 * 600, 0x123456), b(600 * 600);
+  constexpr std::size_t kPixels = std::size_t{corvane::kFrameSize} * corvane::kFrameSize;
+  std::vector<std::uint32_t> a(kPixels, 0x123456), b(kPixels);
   for (auto _ : st) {
     std::memcpy(b.data(), a.data(), a.size() * 4);
     benchmark::ClobberMemory();

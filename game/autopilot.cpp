@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/pairs.h"
 #include "game/physics.h"
 
 namespace corvane {
@@ -24,7 +25,7 @@ constexpr Tuning kBuiltIn{};
 
 // How far the search looks ahead: the ticks a column takes to cross the window,
 // so the autopilot plans over what a player sees coming.
-constexpr int kHorizon = kSceneWidth / kBuiltIn.ObstacleSpeed;
+constexpr int kHorizon = kFrameSize / kBuiltIn.ObstacleSpeed;
 
 // A pair that leaves on the left re-enters at pair 1's entry or behind it, and
 // needs this many ticks from there to come level with the rocket. Inside the
@@ -45,7 +46,7 @@ std::int64_t LeftAt(const Pair& p, int k) {
 
 // What the answers depend on besides the rocket: the pairs, the rocket's column, the tuning.
 struct Course {
-  std::array<Pair, 3> pairs;
+  std::array<Pair, kPairs.size()> pairs;
   std::int32_t rocketLeft;
   Tuning tuning;
   bool operator==(const Course& o) const {
@@ -238,11 +239,10 @@ Autopilot::~Autopilot() = default;
 bool Autopilot::WantsSpace(const Scene& scene, const GameState& state, bool running) {
   if (!running) return true;  // waiting or crashed: start the next round
   if (state.CrashMarker != 0) return false;  // a space now would restart the round
-  const Course course{{{{scene.Image2.Left, state.GapY1},
-                        {scene.Image4.Left, state.GapY2},
-                        {scene.Image7.Left, state.GapY3}}},
-                      scene.Image1.Left,
-                      tuning};
+  Course course{{}, scene.Image1.Left, tuning};
+  for (std::size_t i = 0; i < kPairs.size(); ++i) {
+    course.pairs[i] = {(scene.*kPairs[i].upper).Left, state.*kPairs[i].gap};
+  }
   if (!search_) search_ = std::make_unique<Search>();  // once, on the first decision that searches
   return search_->Decide(course, {scene.Image1.Top, state.BoostTicks, state.FallSpeed});
 }

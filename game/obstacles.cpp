@@ -1,10 +1,10 @@
 // The obstacle course: three pairs of asteroid columns, passes and collisions.
-#include <array>
 #include <charconv>
-#include <utility>
+#include <cstddef>
 
 #include "game/game.h"
 #include "game/hidden_message.h"
+#include "game/pairs.h"
 #include "game/physics.h"
 #include "game/tuning.h"
 
@@ -12,39 +12,31 @@ namespace corvane {
 
 namespace {
 
-struct PairRef {
-  Sprite& upper;
-  Sprite& lower;
-  std::int32_t& gap;
-};
-
-std::array<PairRef, 3> Pairs(Scene& s, GameState& g) {
-  return {
-      PairRef{s.Image2, s.Image3, g.GapY1},
-      PairRef{s.Image4, s.Image5, g.GapY2},
-      PairRef{s.Image7, s.Image6, g.GapY3},
-  };
+// Where pair i enters: pair 1 at its own entry, each other pair a spacing
+// behind the pair ahead of it as that pair stands now.
+std::int32_t EntryLeft(const Scene& s, std::size_t i) {
+  return i == 0 ? tuning.Pair1Entry : Add32((s.*kPairs[i - 1].upper).Left, tuning.PairSpacing);
 }
 
-void SetLeft(PairRef p, std::int32_t left) { p.upper.Left = p.lower.Left = left; }
+// A new gap for pair i, and both its columns to the entry.
+void Enter(Scene& s, GameState& g, GapSource& gaps, std::size_t i) {
+  const ObstaclePair& p = kPairs[i];
+  g.*p.gap = gaps.DrawGap();
+  (s.*p.upper).Left = (s.*p.lower).Left = EntryLeft(s, i);
+}
 
 }  // namespace
 
 void Game::LayOutPairs() {
-  auto pairs = Pairs(scene, state);
-  state.GapY1 = gaps.DrawGap();
-  SetLeft(pairs[0], tuning.Pair1Entry);
-  state.GapY2 = gaps.DrawGap();
-  SetLeft(pairs[1], Add32(scene.Image2.Left, tuning.PairSpacing));
-  state.GapY3 = gaps.DrawGap();
-  SetLeft(pairs[2], Add32(scene.Image4.Left, tuning.PairSpacing));
+  for (std::size_t i = 0; i < kPairs.size(); ++i) Enter(scene, state, gaps, i);
 }
 
 void Game::PassAndScore() {
   const std::int32_t rocket = scene.Image1.Left;
   bool passed = false;
-  for (const Sprite* upper : {&scene.Image2, &scene.Image4, &scene.Image7}) {
-    if (upper->Left > rocket && upper->Left < rocket + tuning.ScoringWindow) {
+  for (const ObstaclePair& p : kPairs) {
+    const std::int32_t left = (scene.*p.upper).Left;
+    if (left > rocket && left < rocket + tuning.ScoringWindow) {
       passed = true;
       break;
     }
@@ -61,40 +53,28 @@ void Game::PassAndScore() {
 
 bool Game::HitsObstacle() const {
   const Sprite& rocket = scene.Image1;
-  const std::array<std::pair<const Sprite*, std::int32_t>, 3> pairs{{
-      {&scene.Image2, state.GapY1}, {&scene.Image4, state.GapY2}, {&scene.Image7, state.GapY3}}};
-  for (const auto& [upper, gap] : pairs) {
-    if (HitsPair(rocket.Left, rocket.Top, upper->Left, upper->Top, gap)) return true;
+  for (const ObstaclePair& p : kPairs) {
+    const Sprite& upper = scene.*p.upper;
+    if (HitsPair(rocket.Left, rocket.Top, upper.Left, upper.Top, state.*p.gap)) return true;
   }
   return false;
 }
 
 void Game::PlaceAndMovePairs() {
-  scene.Image2.Top = UpperTop(state.GapY1);
-  scene.Image3.Top = LowerTop(state.GapY1);
-  scene.Image4.Top = UpperTop(state.GapY2);
-  scene.Image5.Top = LowerTop(state.GapY2);
-  scene.Image7.Top = UpperTop(state.GapY3);
-  scene.Image6.Top = LowerTop(state.GapY3);
-  for (Sprite* s : {&scene.Image2, &scene.Image3, &scene.Image4, &scene.Image5, &scene.Image6,
-                    &scene.Image7}) {
-    s->Left = Sub32(s->Left, tuning.ObstacleSpeed);
+  for (const ObstaclePair& p : kPairs) {
+    Sprite& upper = scene.*p.upper;
+    Sprite& lower = scene.*p.lower;
+    upper.Top = UpperTop(state.*p.gap);
+    lower.Top = LowerTop(state.*p.gap);
+    upper.Left = Sub32(upper.Left, tuning.ObstacleSpeed);
+    lower.Left = Sub32(lower.Left, tuning.ObstacleSpeed);
   }
 }
 
 void Game::RecyclePairs() {
-  auto pairs = Pairs(scene, state);
-  if (scene.Image2.Left < tuning.RecycleEdge) {
-    state.GapY1 = gaps.DrawGap();
-    SetLeft(pairs[0], tuning.Pair1Entry);
-  }
-  if (scene.Image4.Left < tuning.RecycleEdge) {
-    state.GapY2 = gaps.DrawGap();
-    SetLeft(pairs[1], Add32(scene.Image2.Left, tuning.PairSpacing));
-  }
-  if (scene.Image6.Left < tuning.RecycleEdge) {
-    state.GapY3 = gaps.DrawGap();
-    SetLeft(pairs[2], Add32(scene.Image4.Left, tuning.PairSpacing));
+  // In course order: a pair recycled here sets the entry of the pair behind it.
+  for (std::size_t i = 0; i < kPairs.size(); ++i) {
+    if ((scene.*kPairs[i].recycleProbe).Left < tuning.RecycleEdge) Enter(scene, state, gaps, i);
   }
 }
 

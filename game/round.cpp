@@ -1,13 +1,10 @@
 // Round control and the keyboard: the waiting state, boosts, starting rounds.
 #include "game/game.h"
 #include "game/hidden_message.h"
+#include "game/pairs.h"
 #include "game/tuning.h"
 
 namespace corvane {
-
-Tuning tuning;
-
-std::string Decimal(std::int32_t v) { return std::to_string(v); }
 
 void Game::FormCreate() {
   scene.Image14.AssignPicture(scene.Image13);
@@ -15,8 +12,10 @@ void Game::FormCreate() {
   InitGameState();
   scene.Color = kBlack;
   scene.DoubleBuffered = true;
-  for (Sprite* s : {&scene.Image3, &scene.Image4, &scene.Image5, &scene.Image6, &scene.Image7}) {
-    s->AssignPicture(scene.Image2);
+  // Every column shows the one obstacle picture, which Image2 carries from the start.
+  for (const ObstaclePair& p : kPairs) {
+    (scene.*p.upper).AssignPicture(scene.Image2);
+    (scene.*p.lower).AssignPicture(scene.Image2);
   }
 }
 
@@ -34,9 +33,7 @@ void Game::ResetRound() {
 void Game::InitGameState() {
   ResetRound();
   state.WaitingForStart = true;
-  state.GapY1 = gaps.DrawGap();
-  state.GapY2 = gaps.DrawGap();
-  state.GapY3 = gaps.DrawGap();
+  for (const ObstaclePair& p : kPairs) state.*p.gap = gaps.DrawGap();
 }
 
 void Game::FormKeyDown(std::uint16_t key) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
 #include "platform/signals.h"
 #include "platform/fonts.h"
@@ -17,10 +18,6 @@
 namespace corvane {
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& what, const char* why) {
-  throw std::runtime_error("error box: " + what + ": " + why);
-}
 
 // The layout, in pixels, after the desktop's classic message box.
 constexpr int kMargin = 20;        // around the mark and the text
@@ -81,7 +78,7 @@ SurfacePtr Text(TTF_Font* font, const std::string& text, int wrap) {
   const SDL_Color c{kText.r, kText.g, kText.b, 255};
   // An empty message still gets a box; SDL_ttf draws no empty line.
   SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(font, text.empty() ? " " : text.c_str(), c, static_cast<Uint32>(wrap)));
-  if (!s) Fail("cannot draw the text", TTF_GetError());
+  if (!s) ThrowSdlError("error box: cannot draw the text");
   return s;
 }
 
@@ -102,7 +99,7 @@ Face Compose(const std::string& message) {
   Face face;
   face.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, width, page + kStrip, 32, SDL_PIXELFORMAT_XRGB8888));
   SDL_Surface* s = face.pixels.get();
-  if (!s) Fail("cannot create its face", SDL_GetError());
+  if (!s) ThrowSdlError("error box: cannot create its face");
   Fill(s, {0, 0, width, page}, kPage);
   Fill(s, {0, page, width, kStrip}, kStripColor);
   DrawMark(s, kMargin, kMargin);
@@ -145,7 +142,7 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
     y = oy + (oh - h) / 2;
   }
   WindowPtr box(SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
-  if (!box) Fail("cannot create its window", SDL_GetError());
+  if (!box) ThrowSdlError("error box: cannot create its window");
   if (owner) SDL_SetWindowModalFor(box.get(), owner);  // a dialog of the game window, where the desktop knows that
   SDL_ShowWindow(box.get());
   SDL_RaiseWindow(box.get());
@@ -158,7 +155,7 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   bool pressed = false;  // the mouse went down on OK
   for (bool open = true; open && !CloseRequested();) {
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) Fail("cannot wait for events", SDL_GetError());
+    if (!SDL_WaitEvent(&e)) ThrowSdlError("error box: cannot wait for events");
     switch (e.type) {
       case SDL_QUIT:
         later.push_back(e);

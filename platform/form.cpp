@@ -1,87 +1,16 @@
+// The window: creation with its icon, showing, closing, drawing and the dispatch of its events.
 #include "platform/form.h"
 
 #include <SDL.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/application.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 #include "platform/sdl_error.h"
+#include "platform/timing_log.h"
 
 namespace corvane {
-
-void ThrowSdlError(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
-
-namespace {
-
-// An opt-in record of the window's timing, for `make bench`: with CORVANE_TICK_LOG
-// naming a file, every timer start and expiry and the moment the first frame was
-// shown go there, one line each. Steady-clock times in ns; the first frame also
-// in wall-clock ns, to compare with the moment the process was started.
-class TimingLog {
- public:
-  static TimingLog& Get() {
-    static TimingLog log;
-    return log;
-  }
-  ~TimingLog() {
-    if (file_) std::fclose(file_);
-  }
-  void Started(int timer, Timer::Clock::time_point due) {
-    if (file_) std::fprintf(file_, "start %d %lld\n", timer, Ns(due));
-  }
-  void Expired(int timer, Timer::Clock::time_point due, Timer::Clock::time_point now) {
-    if (file_) std::fprintf(file_, "tick %d %lld %lld\n", timer, Ns(due), Ns(now));
-  }
-  void Presented() {
-    if (!file_ || shown_) return;
-    shown_ = true;
-    const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    std::fprintf(file_, "frame %lld %lld\n", Ns(Timer::Clock::now()),
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
-    std::fflush(file_);
-  }
-
- private:
-  TimingLog() {
-    if (const char* path = std::getenv("CORVANE_TICK_LOG")) file_ = std::fopen(path, "w");
-  }
-  static long long Ns(Timer::Clock::time_point t) {
-    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
-  }
-  std::FILE* file_ = nullptr;
-  bool shown_ = false;
-};
-
-}  // namespace
-
-Timer::Timer(TForm& owner) : index_(static_cast<int>(owner.timers_.size())) { owner.timers_.push_back(this); }
-
-void Timer::SetEnabled(bool on) {
-  if (on && !enabled_) {
-    due_ = Clock::now() + std::chrono::milliseconds(Interval);
-    TimingLog::Get().Started(index_, due_);
-  }
-  enabled_ = on;
-}
-
-void Timer::Expired(Clock::time_point now) {
-  TimingLog::Get().Expired(index_, due_, now);
-  const auto period = std::chrono::milliseconds(Interval);
-  due_ += period;
-  // After a stall (a dragged window, a stopped process, a busy machine) the
-  // periods that went by are skipped, not fired as a burst of catch-up ticks,
-  // and the next tick stays on the grid that began when the timer was enabled.
-  if (due_ <= now) {
-    const auto missed = (now - due_) / period + 1;
-    due_ += missed * period;
-    skipped_ += missed;
-  }
-}
 
 TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
 

@@ -22,11 +22,11 @@ constexpr Sprite Scene::*kNoSprite = nullptr;
 
 // name, sprite, label, left, top, width, height, visible, transparent, picture, caption, font
 const std::array<SceneRow, 22> kSceneTable{{
-    {"Image18", &S::Image18, kNoLabel, 0, 0, 600, 600, true, false, Picture::Backdrop, {}, kNoFont},
-    {"Image15", &S::Image15, kNoLabel, 0, 0, 600, 600, true, true, Picture::Stars2, {}, kNoFont},
-    {"Image16", &S::Image16, kNoLabel, 600, 0, 600, 600, true, true, Picture::None, {}, kNoFont},
-    {"Image14", &S::Image14, kNoLabel, 600, 0, 600, 600, true, true, Picture::None, {}, kNoFont},
-    {"Image13", &S::Image13, kNoLabel, 0, 0, 600, 600, true, true, Picture::Stars1, {}, kNoFont},
+    {"Image18", &S::Image18, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, false, Picture::Backdrop, {}, kNoFont},
+    {"Image15", &S::Image15, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars2, {}, kNoFont},
+    {"Image16", &S::Image16, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
+    {"Image14", &S::Image14, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
+    {"Image13", &S::Image13, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars1, {}, kNoFont},
     {"Image2", &S::Image2, kNoLabel, -890, 0, 100, 600, true, true, Picture::Obstacle, {}, kNoFont},
     {"Image3", &S::Image3, kNoLabel, -890, 440, 100, 700, true, true, Picture::None, {}, kNoFont},
     {"Image4", &S::Image4, kNoLabel, -490, 0, 100, 600, true, true, Picture::None, {}, kNoFont},
@@ -39,9 +39,9 @@ const std::array<SceneRow, 22> kSceneTable{{
     {"Image10", &S::Image10, kNoLabel, 448, 80, 65, 65, false, false, Picture::Dive, {}, kNoFont},
     {"Image1", &S::Image1, kNoLabel, kRocketColumn, 248, 49, 49, true, true, Picture::Glide, {}, kNoFont},
     {"Image12", &S::Image12, kNoLabel, 240, 88, 73, 73, false, true, Picture::Explosion, {}, kNoFont},
-    {"Image11", &S::Image11, kNoLabel, 0, 0, 600, 600, true, false, Picture::Start, {}, kNoFont},
+    {"Image11", &S::Image11, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, false, Picture::Start, {}, kNoFont},
     {"Label2", kNoSprite, &S::Label2, 184, 504, 262, 24, false, false, Picture::None, kStartText, kMessageFont},
-    {"Image17", &S::Image17, kNoLabel, 0, 0, 600, 600, false, true, Picture::GameOver, {}, kNoFont},
+    {"Image17", &S::Image17, kNoLabel, 0, 0, kFrameSize, kFrameSize, false, true, Picture::GameOver, {}, kNoFont},
     {"Label3", kNoSprite, &S::Label3, 560, 8, 10, 16, false, true, Picture::None, "0", kRecordFont},
     {"Label4", kNoSprite, &S::Label4, 496, 8, 64, 16, false, true, Picture::None, "Record:", kRecordFont},
 }};

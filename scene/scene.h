@@ -8,8 +8,8 @@
 
 namespace corvane {
 
-// The width of the window's client area, which the scene fills.
-inline constexpr std::int32_t kSceneWidth = 600;
+// The side of the square frame: the window's client area, which the scene fills.
+inline constexpr std::int32_t kFrameSize = 600;
 // Image1.Left for good: the rocket never moves sideways.
 inline constexpr std::int32_t kRocketColumn = 40;
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "scene/painter.h"
+#include "render/painter.h"
 #include "sim/file_io.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"

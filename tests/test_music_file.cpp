@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "audio/music_file.h"
+#include "platform/music_file.h"
 
 namespace corvane {
 namespace {

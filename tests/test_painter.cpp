@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "scene/artwork.h"
-#include "scene/painter.h"
+#include "render/artwork.h"
+#include "render/painter.h"
 #include "sim/simulator.h"
 
 namespace corvane {

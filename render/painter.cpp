@@ -1,4 +1,4 @@
-#include "scene/painter.h"
+#include "render/painter.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -7,15 +7,14 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/sdl_ptrs.h"
-#include "scene/artwork.h"
 #include "platform/fonts.h"
+#include "platform/sdl_error.h"
+#include "platform/sdl_ptrs.h"
+#include "render/artwork.h"
 
 namespace corvane {
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
 
 // Draws into the client area only, whatever the target's size, and leaves the
 // target's own clipping as it was.
@@ -23,7 +22,7 @@ class ClientClip {
  public:
   explicit ClientClip(SDL_Surface* target) : target_(target) {
     SDL_GetClipRect(target, &saved_);
-    const SDL_Rect client{0, 0, kClientWidth, kClientHeight};
+    const SDL_Rect client{0, 0, kFrameSize, kFrameSize};
     SDL_SetClipRect(target, &client);
   }
   ~ClientClip() { SDL_SetClipRect(target_, &saved_); }
@@ -79,7 +78,7 @@ bool Painter::CoversFrame(const Sprite& s) const {
   if (!s.Visible || s.Transparent || s.picture == Picture::None) return false;
   const std::int64_t w = std::min(art_->Width(s.picture), s.Width);
   const std::int64_t h = std::min(art_->Height(s.picture), s.Height);
-  return s.Left <= 0 && s.Top <= 0 && s.Left + w >= kClientWidth && s.Top + h >= kClientHeight;
+  return s.Left <= 0 && s.Top <= 0 && s.Left + w >= kFrameSize && s.Top + h >= kFrameSize;
 }
 
 void Painter::Paint(const Scene& scene, SDL_Surface* target) {
@@ -93,7 +92,7 @@ void Painter::Paint(const Scene& scene, SDL_Surface* target) {
     --first;  // the covering picture itself
   } else if (SDL_FillRect(target, nullptr,
                           SDL_MapRGB(target->format, scene.Color.r, scene.Color.g, scene.Color.b)) != 0) {
-    Fail("cannot fill the frame with the window colour");
+    ThrowSdlError("cannot fill the frame with the window colour");
   }
   for (std::size_t row = first; row < kSceneTable.size(); ++row) {
     const SceneRow& r = kSceneTable[row];
@@ -122,14 +121,14 @@ void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
   const bool plainCopy = !s.Transparent && pic->format->format == target->format->format && pic->pixels &&
                          !SDL_MUSTLOCK(pic);
   if (plainCopy) {
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) Fail("cannot lock the frame");
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) ThrowSdlError("cannot lock the frame");
     CopyRows(pic, srcX, srcY, target, dst);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     return;
   }
   // Keyed pictures go through SDL's run-length blit, which skips key runs whole.
   SDL_Rect src{srcX, srcY, dst.w, dst.h};
-  if (SDL_BlitSurface(pic, &src, target, &dst) != 0) Fail("cannot draw a picture");
+  if (SDL_BlitSurface(pic, &src, target, &dst) != 0) ThrowSdlError("cannot draw a picture");
 }
 
 void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target, Rgb windowColor) {
@@ -146,9 +145,9 @@ void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target
   SDL_Rect box{l.Left, l.Top, cached.text->w, cached.text->h};
   if (!l.Transparent &&
       SDL_FillRect(target, &box, SDL_MapRGB(target->format, windowColor.r, windowColor.g, windowColor.b)) != 0) {
-    Fail("cannot fill a label's box");
+    ThrowSdlError("cannot fill a label's box");
   }
-  if (SDL_BlitSurface(cached.text.get(), nullptr, target, &box) != 0) Fail("cannot draw a label");
+  if (SDL_BlitSurface(cached.text.get(), nullptr, target, &box) != 0) ThrowSdlError("cannot draw a label");
 }
 
 namespace {
@@ -194,8 +193,8 @@ int MemClose(SDL_RWops* rw) {
 
 std::string Painter::FrameBmp(const Scene& scene) {
   const SurfacePtr frame(
-      SDL_CreateRGBSurfaceWithFormat(0, kClientWidth, kClientHeight, 32, SDL_PIXELFORMAT_XRGB8888));
-  if (!frame) Fail("cannot create the frame");
+      SDL_CreateRGBSurfaceWithFormat(0, kFrameSize, kFrameSize, 32, SDL_PIXELFORMAT_XRGB8888));
+  if (!frame) ThrowSdlError("cannot create the frame");
   Paint(scene, frame.get());
   MemoryFile file;
   SDL_RWops* rw = SDL_AllocRW();

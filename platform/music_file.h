@@ -1,4 +1,7 @@
 // Writing the music track out next to the player, without harming what is there.
+// The interface is the system's business: music_file_linux.cpp does it with the
+// Linux calls (unnamed files, atomic exchange), and another system's version
+// sits beside it behind the same declarations.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-#include "audio/music_file.h"
+// The music file on Linux: O_TMPFILE, linkat through /proc/self/fd, renameat2.
+#include "platform/music_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>

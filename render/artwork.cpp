@@ -1,4 +1,4 @@
-#include "scene/artwork.h"
+#include "render/artwork.h"
 
 #include <SDL.h>
 
@@ -7,20 +7,15 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "platform/sdl_error.h"
 
 namespace corvane {
-
-namespace {
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
-
-}  // namespace
 
 SurfacePtr LoadEmbeddedBmp(const char* name) {
   const auto bytes = Resource(name);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SurfacePtr s(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
-  if (!s) Fail(std::string("cannot load picture \"") + name + "\"");
+  if (!s) ThrowSdlError(std::string("cannot load picture \"") + name + "\"");
   return s;
 }
 
@@ -32,7 +27,7 @@ Artwork::Artwork() {
     // The frame's own format: opaque pictures are copied row by row, keyed ones
     // blit with no per-pixel conversion.
     surfaces_[i].reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
-    if (!surfaces_[i]) Fail("cannot convert picture \"" + name + "\"");
+    if (!surfaces_[i]) ThrowSdlError("cannot convert picture \"" + name + "\"");
   }
 }
 
@@ -45,20 +40,20 @@ SDL_Surface* Artwork::Get(Picture p, bool transparent) {
   if (!s || keyed_[i] == transparent) return s;
   if (transparent) {
     // The key is whatever the bottom-left pixel holds; 4 bytes in XRGB8888.
-    if (SDL_LockSurface(s) != 0) Fail("cannot read a picture's key colour");
+    if (SDL_LockSurface(s) != 0) ThrowSdlError("cannot read a picture's key colour");
     Uint32 key = 0;
     std::memcpy(&key, static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(s->h - 1) * s->pitch,
                 sizeof key);
     SDL_UnlockSurface(s);
-    if (SDL_SetColorKey(s, SDL_TRUE, key) != 0) Fail("cannot set a picture's key colour");
-    if (SDL_SetSurfaceRLE(s, 1) != 0) Fail("cannot encode a keyed picture");  // skips key runs whole
+    if (SDL_SetColorKey(s, SDL_TRUE, key) != 0) ThrowSdlError("cannot set a picture's key colour");
+    if (SDL_SetSurfaceRLE(s, 1) != 0) ThrowSdlError("cannot encode a keyed picture");  // skips key runs whole
   } else {
     if (SDL_SetColorKey(s, SDL_FALSE, 0) != 0 || SDL_SetSurfaceRLE(s, 0) != 0) {
-      Fail("cannot clear a picture's key colour");
+      ThrowSdlError("cannot clear a picture's key colour");
     }
     // An encoded picture gets its pixels back only when locked; do it now, so
     // the painter can copy them.
-    if (SDL_LockSurface(s) != 0) Fail("cannot decode a picture");
+    if (SDL_LockSurface(s) != 0) ThrowSdlError("cannot decode a picture");
     SDL_UnlockSurface(s);
   }
   keyed_[i] = transparent;

@@ -1,4 +1,4 @@
-// Draws the scene into a 600 x 600 surface: the window colour, then every visible
+// Draws the scene into a frame-sized surface: the window colour, then every visible
 // object in painting order. Sprites are clipped to their box and, when
 // transparent, skip the pixels of their picture's key colour (its bottom-left
 // pixel); labels size themselves to their caption.
@@ -14,9 +14,6 @@ struct SDL_Surface;
 
 namespace corvane {
 
-inline constexpr int kClientWidth = 600;
-inline constexpr int kClientHeight = 600;
-
 class Artwork;
 class LabelFonts;
 
@@ -29,7 +26,7 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  // Composes the scene into the top-left 600 x 600 of `target`, any surface SDL
+  // Composes the scene into the top-left kFrameSize square of `target`, any surface SDL
   // can blit to, unlocked. The window paints straight into its window surface,
   // so no copy follows. Throws std::runtime_error with SDL's reason when a
   // drawing step fails.

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/music_file.h"
+#include "platform/music_file.h"
 
 namespace corvane {
 

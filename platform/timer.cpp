@@ -1,0 +1,33 @@
+// A timer's schedule: started on the grid of its interval, skipping what a stall missed.
+#include "platform/timer.h"
+
+#include "platform/form.h"
+#include "platform/timing_log.h"
+
+namespace corvane {
+
+Timer::Timer(TForm& owner) : index_(static_cast<int>(owner.timers_.size())) { owner.timers_.push_back(this); }
+
+void Timer::SetEnabled(bool on) {
+  if (on && !enabled_) {
+    due_ = Clock::now() + std::chrono::milliseconds(Interval);
+    TimingLog::Get().Started(index_, due_);
+  }
+  enabled_ = on;
+}
+
+void Timer::Expired(Clock::time_point now) {
+  TimingLog::Get().Expired(index_, due_, now);
+  const auto period = std::chrono::milliseconds(Interval);
+  due_ += period;
+  // After a stall (a dragged window, a stopped process, a busy machine) the
+  // periods that went by are skipped, not fired as a burst of catch-up ticks,
+  // and the next tick stays on the grid that began when the timer was enabled.
+  if (due_ <= now) {
+    const auto missed = (now - due_) / period + 1;
+    due_ += missed * period;
+    skipped_ += missed;
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,41 @@
+// A periodic timer on the window's message loop, keeping a drift-free schedule.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace corvane {
+
+class TForm;
+
+// A periodic timer owned by a form; its event runs on the message loop.
+class Timer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit Timer(TForm& owner);
+  std::int32_t Interval = 1000;  // ms
+  std::function<void()> OnTimer;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+
+  // The next expiry. Expiries keep the phase of the moment the timer was
+  // enabled: expiry n is due at enable + Interval x (n + periods skipped), so
+  // neither the handler's run time nor a stall makes the schedule drift.
+  Clock::time_point Due() const { return due_; }
+  // Called by the loop once the timer is due, at `now`: advances the schedule
+  // to its next deadline after `now`, skipping the periods that went by.
+  void Expired(Clock::time_point now);
+  // Periods skipped since the timer was made.
+  std::int64_t Skipped() const { return skipped_; }
+
+ private:
+  int index_;  // among the owner's timers, in the order they were made
+  bool enabled_ = false;
+  Clock::time_point due_{};
+  std::int64_t skipped_ = 0;
+};
+
+}  // namespace corvane
