@@ -12,11 +12,12 @@
 set -eu
 
 # The Debian versions of the same upstream releases the Linux build links.
-PACKAGES="libsdl2=2.26.5+dfsg-1
-libsdl2-mixer=2.6.2+dfsg-2
-libsdl2-ttf=2.20.1+dfsg-2
+# In build order: SDL2_mixer needs mpg123, SDL2_ttf FreeType.
+PACKAGES="mpg123=1.31.2-1+deb12u1
 freetype=2.12.1+dfsg-5+deb12u4
-mpg123=1.31.2-1+deb12u1"
+libsdl2=2.26.5+dfsg-1
+libsdl2-mixer=2.6.2+dfsg-2
+libsdl2-ttf=2.20.1+dfsg-2"
 
 triple=x86_64-w64-mingw32
 jobs=${JOBS:-2}
@@ -44,8 +45,14 @@ fi
 
 say() { echo "deps: $*" >&2; }
 started=$(date +%s)
-work=$root/windows-deps-work
-rm -rf "$work" "$prefix"
+# Compilers through ccache where there is one: a rebuild after a change of
+# recipe then costs little.
+if command -v ccache >/dev/null; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+# An interrupted build resumes: the sources fetched and each library built
+# are marked in the work folder, which is removed once all are done.
+work=$root/windows-deps-work-$key
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/state" \
          "$work/src" "$prefix"
 touch "$work/apt/status"
@@ -66,14 +73,17 @@ Dir::Cache "$work/apt/cache";
 APT::Sandbox::User "$(id -un)";
 EOF
 export APT_CONFIG="$work/apt/apt.conf"
-say "fetching the source packages"
-apt-get -q update >&2
 cd "$work/src"
-for p in $PACKAGES; do
-    # An upstream signature file (.asc) missing from the mirror fails the
-    # download without harming the rest; the checksums below decide.
-    apt-get -q source --download-only "$p" >&2 || true
-done
+if [ ! -f "$work/fetched" ]; then
+    say "fetching the source packages"
+    apt-get -q update >&2
+    for p in $PACKAGES; do
+        # An upstream signature file (.asc) missing from the mirror fails the
+        # download without harming the rest; the checksums below decide.
+        apt-get -q source --download-only "$p" >&2 || true
+    done
+    touch "$work/fetched"
+fi
 
 # Every file a .dsc lists must be here and match its SHA-256, except upstream
 # signature files, which we do not use. Then unpack as dpkg-source would:
@@ -135,6 +145,7 @@ cmake_lib() { # source-folder options...
 for p in $PACKAGES; do
     name=${p%%=*}
     version=${p#*=}
+    [ -f "$work/built-$name" ] && continue
     say "building $name $version"
     dir=$(unpack "$name" "$version")
     case $name in
@@ -166,11 +177,12 @@ for p in $PACKAGES; do
     # The licence texts travel with the zip and the installer.
     mkdir -p "$prefix/licenses/$name"
     cp "$dir/debian/copyright" "$prefix/licenses/$name/copyright"
+    touch "$work/built-$name"
 done
 
 echo "$PACKAGES" >"$prefix/VERSIONS"
 echo "built in $(( $(date +%s) - started )) s" >"$prefix/BUILD-TIME"
 touch "$prefix/.complete"
-rm -rf "$work/src"
+rm -rf "$work"
 say "done in $(( $(date +%s) - started )) s: $prefix"
 echo "$prefix"
