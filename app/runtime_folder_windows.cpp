@@ -1,7 +1,9 @@
 // Windows: started from the Start menu, the game keeps its music file in
 // %LOCALAPPDATA%\Corvane, as it keeps it under $XDG_RUNTIME_DIR on Linux: the
 // install folder may not be writable, and the file lives only while the game runs.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <knownfolders.h>

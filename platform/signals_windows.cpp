@@ -1,7 +1,9 @@
 // Windows: Ctrl+C, Ctrl+Break and closing the console the game was started
 // from become the window's close message, as the close signals do on Linux.
 #include <SDL.h>
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
