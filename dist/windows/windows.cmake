@@ -54,6 +54,7 @@ set(CORVANE_LICENSES
   "SDL2_ttf.txt|${CORVANE_DEPS_PREFIX}/licenses/libsdl2-ttf/copyright"
   "FreeType.txt|${CORVANE_DEPS_PREFIX}/licenses/freetype/copyright"
   "mpg123.txt|${CORVANE_DEPS_PREFIX}/licenses/mpg123/copyright"
+  "LGPL-2.1.txt|/usr/share/common-licenses/LGPL-2.1"
   "DejaVu-fonts.txt|/usr/share/doc/fonts-dejavu-core/copyright"
   "MinGW-w64-runtime.txt|/usr/share/doc/mingw-w64-common/copyright"
   "GCC-runtime.txt|/usr/share/doc/gcc-mingw-w64-base/copyright")
