@@ -4,7 +4,7 @@
 #   autopilot_test.sh GAME_EXE WORK_DIR
 set -uo pipefail
 game=$1 work=$2
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 [ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
@@ -12,7 +12,8 @@ begin_window_test "$work"
 on_exit() { close_wine_game; sleep 1; wine_end; }
 wine_begin
 
-start_wine_game env SDL_AUDIODRIVER=dummy "$game" --autopilot
+start_wine_game SDL_AUDIODRIVER=dummy "$game" --autopilot
+wait_wine_window || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
 # The message box: its top rows are the window colour (black) and it holds white text.
 shown() {
   client_shot shot.png || return 1

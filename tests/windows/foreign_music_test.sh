@@ -5,7 +5,7 @@
 #   foreign_music_test.sh GAME_EXE WORK_DIR
 set -uo pipefail
 game=$1 work=$2
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 [ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
@@ -15,7 +15,7 @@ wine_begin
 
 echo "the user's own notes, not a track" >Intro.mp3
 cp Intro.mp3 foreign.copy
-start_wine_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$game"
+start_wine_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$game"
 # The box is the window titled Corvane that is smaller than the game's.
 box() { corvane_windows | awk '{ split($2, s, "x"); if (s[1] < 590) { print $1; exit } }'; }
 box_shown() { [ -n "$(box)" ]; }

@@ -5,7 +5,7 @@
 #   game_test.sh LINUX_SIM GAME_EXE WORK_DIR
 set -uo pipefail
 linux_sim=$1 game=$2 work=$3
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 [ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
@@ -15,7 +15,8 @@ wine_begin
 
 "$linux_sim" --dump-frame linux-start.bmp </dev/null || fail "the Linux simulator wrote no start frame"
 start=$SECONDS
-start_wine_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$game"
+start_wine_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$game"
+wait_wine_window || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
 shows_start() { client_shot wine-start.png && [ "$(pixels_differ wine-start.png linux-start.bmp)" = 0 ]; }
 POLL_EVERY=0.5 poll_until 60 shows_start ||
   fail "the client area does not show the Linux start frame ($(pixels_differ wine-start.png linux-start.bmp) pixels differ); the game said: $(cat game.out)"

@@ -6,7 +6,7 @@
 #   installer_test.sh SETUP_EXE ZIP WORK_DIR
 set -uo pipefail
 setup=$1 zip=$2 work=$3
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine_lib.sh"
 [ -f "$setup" ] && [ -f "$zip" ] || { echo "SKIP: the installer or the zip is not built (make windows)"; exit 77; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1

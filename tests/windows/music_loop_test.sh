@@ -6,7 +6,7 @@
 #   music_loop_test.sh GAME_EXE LOOP_CHECK TRACK WORK_DIR
 set -uo pipefail
 game=$1 check=$2 track=$3 work=$4
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 [ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
@@ -14,7 +14,7 @@ begin_window_test "$work"
 on_exit() { close_wine_game; sleep 1; wine_end; }
 wine_begin
 
-start_wine_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw SDL_DISKAUDIODELAY=0 "$game"
+start_wine_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw SDL_DISKAUDIODELAY=0 "$game"
 poll_until 60 test -f Intro.mp3 || fail "Intro.mp3 was not written: $(cat game.out)"
 # Two plays of the track (16-bit stereo) and room for a third, as on Linux.
 want=$((3 * 11284992 * 4))

@@ -13,18 +13,29 @@ wine_begin() {
 }
 wine_end() { wineserver -k 2>/dev/null || true; }
 
-# The game's client area, where the window puts it: 600 x 600 at 512,131 on
-# the screen. Wine draws the frame itself on a server with no window manager,
-# so the client area is cut from the screen rather than from the X window.
-client_shot() { # FILE
-  import -silent -window root -crop 600x600+512+131 +repage "$1" 2>/dev/null
+# The game's client area: with no window manager Wine draws no frame, and the
+# client area is the X window titled Corvane, 600 x 600 (xvfb_lib.sh finds it).
+# Sets win; waits up to a minute, since Wine starts slowly.
+wait_wine_window() {
+  win=""
+  for _ in $(seq 600); do
+    win=$(game_window_id)
+    [ -n "$win" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
 }
+client_shot() { import -silent -window "$win" "$1" 2>/dev/null; }
 pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-# Starts GAME.EXE ARGS... under Wine in the background, its output in game.out;
-# sets pid (the wine process, whose status is the game's).
+# start_wine_game [NAME=VALUE...] GAME.EXE ARGS...: starts the game under Wine
+# in the background with those variables set, its output in game.out; sets
+# pid (the wine process, whose exit status is the game's).
 start_wine_game() {
-  wine "$@" >game.out 2>&1 &
+  local vars=()
+  while [[ $1 == *=* ]]; do vars+=("$1"); shift; done
+  env "${vars[@]}" wine "$@" >game.out 2>&1 &
   pid=$!
 }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
