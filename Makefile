@@ -85,10 +85,11 @@ screenshot: build
 
 # The unit tests, corvane-sim and the fuzz target built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang, for libFuzzer) in a folder of their own.
-# There `make test` runs the tests labelled unit and 30 seconds of fuzzing from
-# fuzz/seeds; the window and playback tests run only in the plain build. fontconfig's own leak is suppressed by tests/lsan.supp.
+# There `make test` runs the tests labelled unit and playback (the music player on
+# SDL's disk driver) and 30 seconds of fuzzing from fuzz/seeds; the window tests
+# run only in the plain build. fontconfig's own leak is suppressed by tests/lsan.supp.
 SANITIZE_BUILD ?= build-asan
-SANITIZE_LABELS := unit|fuzz
+SANITIZE_LABELS := unit|fuzz|playback
 SANITIZE_ENV   := ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                   UBSAN_OPTIONS=print_stacktrace=1

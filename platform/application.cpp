@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/drivers.h"
 #include "platform/error_box.h"
@@ -94,11 +95,18 @@ void TApplication::Run(TForm& form) {
       form.Dispatch(e);
       while (!form.Closed() && SDL_PollEvent(&e)) form.Dispatch(e);
     }
-    for (Timer* t : form.Timers()) {
+    // By index, read afresh each time: a handler may make or destroy timers. One
+    // that shifts down past the index is only seen on the next pass, at once.
+    const std::vector<Timer*>& timers = form.Timers();
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+      Timer* t = timers[i];
       const auto at = Timer::Clock::now();
       if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
       t->Expired(at);
-      if (t->OnTimer) Guard(t->OnTimer);
+      if (t->OnTimer) {
+        const std::function<void()> handler = t->OnTimer;  // the timer may go while it runs
+        Guard(handler);
+      }
       form.Invalidate();
     }
     form.Update();

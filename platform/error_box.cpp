@@ -14,6 +14,7 @@
 #include "platform/sdl_ptrs.h"
 #include "platform/signals.h"
 #include "platform/fonts.h"
+#include "platform/notes.h"
 
 namespace corvane {
 
@@ -198,7 +199,11 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
     }
   }
   box.reset();
-  for (SDL_Event& e : later) SDL_PushEvent(&e);
+  for (SDL_Event& e : later) {
+    if (SDL_PushEvent(&e) != 1) {
+      NoteOnce(std::string("an event that came while the error box showed was lost: ") + SDL_GetError());
+    }
+  }
 }
 
 }  // namespace corvane

@@ -58,6 +58,7 @@ std::string FindFontFile(std::string_view name, bool bold) {
   };
   if (!FcInit()) throw missing("fontconfig could not start");
   FcPattern* pattern = FcPatternCreate();
+  if (!pattern) throw missing("fontconfig has no memory for a pattern");
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);

@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
+#include "platform/notes.h"
 #include "platform/resources.h"
 #include "platform/sdl_error.h"
 #include "platform/timing_log.h"
@@ -16,6 +17,7 @@ TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
 
 TForm::~TForm() {
   if (Application.MainForm == this) Application.MainForm = nullptr;
+  for (Timer* t : timers_) t->owner_ = nullptr;  // a timer that outlives its form forgets it
 }
 
 void TForm::Create(const char* iconResource) {
@@ -29,6 +31,8 @@ void TForm::Create(const char* iconResource) {
   const auto bytes = Resource(iconResource);
   if (const SurfacePtr icon{SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)}) {
     SDL_SetWindowIcon(window_.get(), icon.get());
+  } else {
+    NoteOnce(std::string("the window has no icon: ") + SDL_GetError());
   }
   if (OnCreate) Application.Guard(OnCreate);
 }
@@ -73,6 +77,9 @@ void TForm::Dispatch(const SDL_Event& e) {
       Close();
       break;
     case SDL_WINDOWEVENT:
+      // Only this window's: another window's close button (the error box's,
+      // say) must not end the game.
+      if (!window_ || e.window.windowID != SDL_GetWindowID(window_.get())) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         Close();
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||

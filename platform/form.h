@@ -58,7 +58,8 @@ class TForm {
   friend class Timer;
   Settings settings_;
   WindowPtr window_;
-  std::vector<Timer*> timers_;
+  std::vector<Timer*> timers_;  // those alive, in the order they were made
+  int timersMade_ = 0;
   bool closed_ = false;
   bool dirty_ = true;
 };

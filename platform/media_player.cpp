@@ -15,6 +15,7 @@
 #include "platform/drivers.h"
 #include "platform/open_flags.h"
 #include "platform/messages.h"
+#include "platform/notes.h"
 
 namespace corvane {
 
@@ -55,6 +56,9 @@ TMediaPlayer::TMediaPlayer() {
   }
   endMessage_ = RegisterMessage([this](std::uint32_t id) { Ended(id); });
   failMessage_ = RegisterMessage([this](std::uint32_t id) { Failed(id); });
+  if (endMessage_ == 0 || failMessage_ == 0) {
+    NoteOnce("SDL has no event types left: the music's ends and failures will not be reported");
+  }
 }
 
 TMediaPlayer::~TMediaPlayer() {
@@ -70,6 +74,7 @@ void TMediaPlayer::Mixed(void* player, std::uint8_t*, int) {
   auto* self = static_cast<TMediaPlayer*>(player);
   if (!Mix_PlayingMusic()) return;
   const double at = Mix_GetMusicPosition(nullptr);  // the music playing
+  if (at < 0) return;  // the codec cannot tell where it is: no end can be seen
   std::lock_guard<std::mutex> hold(self->lock_);
   if (!self->sounding_) return;
   // The decoder went back to the start: the track ended within this mix and
@@ -118,6 +123,10 @@ void TMediaPlayer::Open() {
   }
   music_.reset(Mix_LoadMUS_RW(SDL_RWFromConstMem(stream_.data(), static_cast<int>(stream_.size())), 1));
   if (!music_) throw std::runtime_error(named + Mix_GetError());
+  if (Mix_GetMusicPosition(music_.get()) < 0) {
+    NoteOnce(std::string("cannot read the music's position on SDL's ") + SDL_GetCurrentAudioDriver() +
+             " audio driver: the track's ends cannot be seen and are not reported");
+  }
 }
 
 void TMediaPlayer::Halt() {

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <map>
+#include <string>
+
+#include "platform/notes.h"
 
 namespace corvane {
 
@@ -27,7 +30,8 @@ void PostMessage(std::uint32_t type, std::uint32_t value) {
   SDL_Event e{};
   e.type = type;
   e.user.code = static_cast<Sint32>(value);
-  SDL_PushEvent(&e);
+  // A full queue or an event filter loses the message: say so, once.
+  if (SDL_PushEvent(&e) != 1) NoteOnce(std::string("a message to the game's loop was lost: ") + SDL_GetError());
 }
 
 bool IsOwnMessage(const SDL_Event& e) { return Handlers().contains(e.type); }

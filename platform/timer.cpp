@@ -1,12 +1,18 @@
 // A timer's schedule: started on the grid of its interval, skipping what a stall missed.
 #include "platform/timer.h"
 
+#include <vector>
+
 #include "platform/form.h"
 #include "platform/timing_log.h"
 
 namespace corvane {
 
-Timer::Timer(TForm& owner) : index_(static_cast<int>(owner.timers_.size())) { owner.timers_.push_back(this); }
+Timer::Timer(TForm& owner) : owner_(&owner), index_(owner.timersMade_++) { owner.timers_.push_back(this); }
+
+Timer::~Timer() {
+  if (owner_) std::erase(owner_->timers_, this);
+}
 
 void Timer::SetEnabled(bool on) {
   if (on && !enabled_) {

@@ -9,12 +9,18 @@ namespace corvane {
 
 class TForm;
 
-// A periodic timer owned by a form; its event runs on the message loop.
+// A periodic timer owned by a form; its event runs on the message loop. The
+// form lists it from construction to destruction, so it can be neither copied
+// nor moved; a handler may make or destroy timers, its own included.
 class Timer {
  public:
   using Clock = std::chrono::steady_clock;
 
   explicit Timer(TForm& owner);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
   std::int32_t Interval = 1000;  // ms
   std::function<void()> OnTimer;
 
@@ -32,7 +38,9 @@ class Timer {
   std::int64_t Skipped() const { return skipped_; }
 
  private:
-  int index_;  // among the owner's timers, in the order they were made
+  friend class TForm;
+  TForm* owner_;  // null once the form is gone
+  int index_;     // among the owner's timers, in the order they were made
   bool enabled_ = false;
   Clock::time_point due_{};
   std::int64_t skipped_ = 0;

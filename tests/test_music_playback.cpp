@@ -152,7 +152,9 @@ TEST_F(MusicPlayback, TrackLoopsWithoutAddedSilence) {
   // Never quieter for longer than the track itself is, end to start included.
   Samples twice(tune.begin(), tune.end());
   twice.insert(twice.end(), tune.begin(), tune.end());
-  EXPECT_LE(LongestQuiet(std::span(out).subspan(starts[0], starts[3] + tune.size() - starts[0])),
+  // Up to the fourth play's end, or the output's if that play was cut short.
+  const std::size_t through = std::min(out.size(), starts[3] + tune.size());
+  EXPECT_LE(LongestQuiet(std::span(out).subspan(starts[0], through - starts[0])),
             LongestQuiet(twice) + kRate / 1000);
   RecordProperty("loop_seam_worst_ms", std::to_string(worst));
 }

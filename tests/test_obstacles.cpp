@@ -40,15 +40,16 @@ TEST(Obstacles, PassesFallOnFixedTicksWhateverTheGaps) {
   for (const auto& options : cases) {
     const auto passes = PlayPasses(options, 42);
     ASSERT_EQ(passes.size(), 42u);
-    const int first[] = {55, 86, 117, 152, 183, 214};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(passes[i].tick, first[i]);
-    EXPECT_EQ(passes[41].tick, 1378);
+    // The first pass on tick 55; from there the gaps between passes repeat
+    // with the three pairs: 31, 31 and 35 ticks, whatever the gaps.
+    EXPECT_EQ(passes[0].tick, 55);
+    const int cycle[] = {31, 31, 35};
     // Pairs 1, 2, 3 cross the scoring window at 48, 45 and 42, each exactly once.
+    const int crossing[] = {48, 45, 42};
     for (std::size_t i = 0; i < passes.size(); ++i) {
-      const int crossing[] = {48, 45, 42};
       EXPECT_EQ(passes[i].left, crossing[i % 3]) << i;
       if (i > 0) {
-        EXPECT_GE(passes[i].tick - passes[i - 1].tick, 31);
+        EXPECT_EQ(passes[i].tick - passes[i - 1].tick, cycle[(i - 1) % 3]) << i;
       }
     }
   }
@@ -84,10 +85,10 @@ TEST_F(Placed, HitTestEdges) {
       {40, 360, false, "lower allowance: top at gap + 160"},
       {40, 361, true, "top at gap + 161: lower hit"},
       {40, -400, true, "above the window, pair in range"},
-      {79, 100, true, "range: rocket left 40 < 79 - 40 is false -> in range at 79"},
+      {79, 100, true, "range edge: 40 > 79 - 40, so in range"},
       {80, 100, false, "range edge: 80 - 40 = 40 is not below 40"},
       {-59, 100, true, "range edge on the far side"},
-      {-60, 100, false, "passed: 40 < -60 + 100 is false"},
+      {-60, 100, false, "passed: 40 is not below -60 + 100"},
   };
   for (const Case& c : cases) {
     PlacePair1(c.left);
@@ -110,10 +111,9 @@ TEST_F(Placed, HitAndPassOnTheSameTick) {
 
 TEST_F(Placed, CrashAfterTheMoveIsDroppedBySpaceBeforeTheNextTick) {
   PlacePair1(92);               // out of range now (92 - 40 > 40), in range after the move (79)
-  sim.scene().Image1.Top = 196;  // boosting up past the gap top
   state().BoostTicks = 0;
   state().FallSpeed = 0;
-  sim.scene().Image1.Top = 195;  // falls 3 to 198: above the gap top 200 -> upper hit after the move
+  sim.scene().Image1.Top = 195;  // falls 3 to 198, above the gap top 200: an upper hit after the move
   sim->Tick(1);
   ASSERT_EQ(state().CrashMarker, 1323);
   ASSERT_TRUE(sim->TimerEnabled());

@@ -23,7 +23,7 @@ TEST(Round, KeysOtherThanSpaceOnlyShowTheBestScore) {
 }
 
 TEST(Round, FirstSpaceHidesTheStartScreenAndStartsWithoutBoost) {
-  Sim sim(testing::Gaps({100, 200, 300}));
+  Sim sim(testing::Gaps({100, 200, 300, 110, 210, 310}));
   sim->Key(32);
   const Scene& s = sim.scene();
   const GameState& g = sim.state();
@@ -34,9 +34,9 @@ TEST(Round, FirstSpaceHidesTheStartScreenAndStartsWithoutBoost) {
   EXPECT_EQ(s.Image1.picture, Picture::Boost);  // until the first tick
   EXPECT_EQ(s.Image1.Top, 250);
   // Creation drew 100, 200, 300; the round draws the next three.
-  EXPECT_EQ(g.GapY1, 100);
-  EXPECT_EQ(g.GapY2, 200);
-  EXPECT_EQ(g.GapY3, 300);
+  EXPECT_EQ(g.GapY1, 110);
+  EXPECT_EQ(g.GapY2, 210);
+  EXPECT_EQ(g.GapY3, 310);
   EXPECT_EQ(s.Image2.Left, 750);
   EXPECT_EQ(s.Image3.Left, 750);
   EXPECT_EQ(s.Image4.Left, 1150);

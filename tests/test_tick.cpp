@@ -66,8 +66,8 @@ TEST(Tick, BoostLiftsOneHundredTwentyAndTheFallRestartsAtThree) {
   EXPECT_EQ(sim.scene().Image1.picture, Picture::Glide);
 }
 
-// The star tiles jump once their left is below -600, landing on 600; the
-// autopilot keeps one round going long enough to see it.
+// The star tiles jump once their left is below -600, landing on 600. The tick's
+// star step is run directly, so no round has to last 1201 ticks to show it.
 TEST(Tick, StarTilesJumpOnTheirOwnSchedule) {
   Sim sim;
   const Scene& s = sim.scene();
@@ -84,9 +84,7 @@ TEST(Tick, StarTilesJumpOnTheirOwnSchedule) {
   };
   int done = 0;
   for (const Check& c : checks) {
-    sim->Auto(c.tick - done);
-    done = c.tick;
-    ASSERT_EQ(sim.state().TickNo, c.tick) << "the autopilot's round ended early";
+    for (; done < c.tick; ++done) sim->game().ScrollStars();
     EXPECT_EQ(s.Image13.Left, c.slowA) << c.tick;
     EXPECT_EQ(s.Image14.Left, c.slowB) << c.tick;
     EXPECT_EQ(s.Image15.Left, c.fastA) << c.tick;

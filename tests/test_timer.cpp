@@ -1,8 +1,11 @@
 // The window's timer keeps its phase: late handling does not shift later ticks,
-// and after a stall the missed periods are skipped, never fired as a burst.
+// and after a stall the missed periods are skipped, never fired as a burst. Its
+// form lists it for exactly as long as it lives.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <type_traits>
 #include <thread>
 #include <vector>
 
@@ -78,12 +81,56 @@ TEST(Timer, LoopKeepsThePhaseThroughAStall) {
   EXPECT_GE(ticks[5].skipped - ticks[4].skipped, 3) << "the stall's periods were not skipped";
 }
 
-TEST(Timer, FormListsItsTimers) {
+// The form lists the timers alive, in the order they were made; a timer that
+// outlives its form forgets it instead of writing to it.
+TEST(Timer, FormListsTheTimersAlive) {
+  static_assert(!std::is_copy_constructible_v<Timer> && !std::is_move_constructible_v<Timer>);
+  auto form = std::make_unique<TForm>(TForm::Settings{.Caption = "t", .ClientWidth = 1, .ClientHeight = 1});
+  Timer a(*form);
+  auto b = std::make_unique<Timer>(*form);
+  {
+    Timer c(*form);
+    EXPECT_EQ(form->Timers(), (std::vector<Timer*>{&a, b.get(), &c}));
+  }
+  auto d = std::make_unique<Timer>(*form);
+  b.reset();
+  EXPECT_EQ(form->Timers(), (std::vector<Timer*>{&a, d.get()}));
+  form.reset();  // a and d outlive it
+  d.reset();
+}
+
+// Through the real loop: a handler destroys a timer due in the same pass and
+// makes a new one, whose own handler then destroys itself. The destroyed timer
+// never runs, and nothing is read after it is gone (the sanitizer build checks).
+TEST(Timer, HandlersMayMakeAndDestroyTimersWhileTheLoopRuns) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Application.Initialize();
   TForm form({.Caption = "t", .ClientWidth = 1, .ClientHeight = 1});
-  Timer a(form), b(form);
-  ASSERT_EQ(form.Timers().size(), 2u);
-  EXPECT_EQ(form.Timers()[0], &a);
-  EXPECT_EQ(form.Timers()[1], &b);
+  Timer first(form);
+  auto doomed = std::make_unique<Timer>(form);
+  std::unique_ptr<Timer> made;
+  int doomedRan = 0, madeRan = 0;
+  first.Interval = doomed->Interval = 10;
+  doomed->OnTimer = [&] { ++doomedRan; };
+  first.OnTimer = [&] {
+    first.SetEnabled(false);
+    doomed.reset();
+    made = std::make_unique<Timer>(form);
+    made->Interval = 10;
+    made->OnTimer = [&] {
+      ++madeRan;
+      made.reset();
+      form.Close();
+    };
+    made->SetEnabled(true);
+  };
+  first.SetEnabled(true);
+  doomed->SetEnabled(true);  // due no sooner than first, so first runs before it
+  Application.Run(form);
+  Application.Finalize();
+  EXPECT_EQ(doomedRan, 0);
+  EXPECT_EQ(madeRan, 1);
+  EXPECT_EQ(form.Timers(), std::vector<Timer*>{&first});
 }
 
 }  // namespace
