@@ -9,13 +9,13 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
-            xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev \
+            xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox \
             desktop-file-utils appstream mandoc
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
 SANITIZE_PACKAGES := clang-14 libclang-rt-14-dev llvm-14 time
-# The Windows build (`make windows`, and its tests in `make test`): Debian's
+# The Windows build (`make windows`, and its tests in `make test-windows`): Debian's
 # MinGW-w64, the tools that fetch, unpack and build the libraries' Debian source
 # packages, the packers, and Wine to run the result.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
@@ -25,17 +25,17 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
 .PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package \
-        sanitize-build fuzz soak windows bench-windows
+        sanitize-build fuzz soak windows test-windows bench-windows
 
 run: build
 	$(BUILD)/corvane
 
-test: build sanitize-build windows
+test: build sanitize-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
 # corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
@@ -52,6 +52,14 @@ windows: deps
 	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
 	  -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows programs under Wine, beside the Linux build's (not part of `make
+# test`: the first dependency build is long). The Linux tree registers the
+# windows tests only for this run, so a later `make test` leaves them out.
+test-windows: build windows
+	cmake -S . -B $(BUILD) -DCORVANE_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
+	status=0; ctest --test-dir $(BUILD) --output-on-failure -L windows || status=$$?; \
+	cmake -S . -B $(BUILD) -DCORVANE_WINDOWS_BUILD= >/dev/null; exit $$status
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -73,7 +81,7 @@ assets: asset-deps build
 
 bench: build
 	$(BUILD)/bench/corvane-bench
-	bench/live.sh $(BUILD)/corvane
+	bench/live_scaled.sh $(BUILD)/corvane $(BUILD)/bench/corvane-floor assets/Intro.mp3
 
 # The Windows build's figures under Wine, beside the Linux build's.
 bench-windows: build windows

@@ -2,14 +2,20 @@
 // that route the window's events to the game.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "game/autopilot.h"
 #include "game/game.h"
 #include "game/gaps.h"
+#include "app/recorder.h"
+#include "app/replay.h"
 #include "audio/music.h"
-#include "platform/media_player.h"
 #include "platform/form.h"
+#include "platform/gamepad.h"
+#include "platform/media_player.h"
+#include "render/marks.h"
 #include "render/painter.h"
 #include "scene/scene.h"
 
@@ -17,6 +23,12 @@ namespace corvane {
 
 struct FormOptions {
   bool autopilot = false;  // the game plays itself
+  std::optional<std::uint64_t> seed;  // of the gaps; else from the system's entropy
+  Recorder* recorder = nullptr;  // --record: the session goes there
+  Replay* replay = nullptr;      // --replay: played before the player takes over
+  bool mute = false;       // the music starts muted
+  int scale = 1;           // the window this many times as large; 0: the largest that fits
+  bool fullscreen = false;
 };
 
 class TForm1 : public TForm, private FormHost {
@@ -29,25 +41,44 @@ class TForm1 : public TForm, private FormHost {
   void FormKeyDown(std::uint16_t key);
   void Timer1Timer();
   void MediaPlayer1Notify();
+  // The window's own keys (pause, mute, fullscreen) first, then the game's.
+  void WindowKeyDown(std::uint16_t key, KeyShift shift);
+  void FormDeactivate();
+
+  // A paused round holds Timer1; P, Pause or Space resume it.
+  bool Paused() const { return paused_; }
 
   Scene scene;
   Timer Timer1;
   TMediaPlayer MediaPlayer1;
 
  private:
-  bool TimerEnabled() const override { return Timer1.Enabled(); }
+  // A paused round still runs as far as the rules can tell.
+  bool TimerEnabled() const override { return Timer1.Enabled() || paused_; }
   void SetTimerEnabled(bool on) override { Timer1.SetEnabled(on); }
   void Close() override { TForm::Close(); }
   void AutopilotIdle();
+  // A key for the game itself, recorded; the player's, the autopilot's or the replay's.
+  void GameKey(std::uint16_t key);
+  bool Replaying() const { return options_.replay != nullptr; }
+  void ReplayIdle();
+  void EndReplay();
+  void Pause();
+  void Resume();
 
   FormOptions options_;
   Music music_{MediaPlayer1};
   RandomGaps gaps_;
   Game game_;
   Painter painter_;
+  Marks marks_;
+  Gamepads gamepads_;
+  bool paused_ = false;
   Autopilot autopilot_;  // plays with --autopilot
   Timer autopilotTimer_;
   int idlePeriods_ = 0;
+  Timer replayTimer_;  // paces the replay's keys while no round runs
+  int replayIdle_ = 0;
 };
 
 }  // namespace corvane

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/form1.h"
+#include "app/options.h"
+#include "app/session_files.h"
 #include "platform/application.h"
 #include "platform/signals.h"
 
@@ -50,21 +53,52 @@ int main(int argc, char** argv) {
   using namespace corvane;
   FormOptions options;
   bool runtimeFolder = false;
+  std::string recordPath, replayPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--autopilot") {
+    if (a == "--record" || a == "--replay") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        std::cerr << "corvane: " << a << " needs a file name\n";
+        return 2;
+      }
+      (a == "--record" ? recordPath : replayPath) = argv[++i];
+    } else if (a == "--autopilot") {
       options.autopilot = true;
     } else if (a == "--runtime-dir") {
       runtimeFolder = true;
+    } else if (a == "--mute") {
+      options.mute = true;
+    } else if (a == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (a == "--scale") {
+      const std::optional<int> scale = i + 1 < argc ? ParseScale(argv[i + 1]) : std::nullopt;
+      if (!scale) {
+        std::cerr << "corvane: --scale takes a whole number from 1 to 8, or auto (see --help)\n";
+        return 2;
+      }
+      options.scale = *scale;
+      ++i;
     } else if (a == "--help") {
-      std::cout << "usage: corvane [--autopilot] [--runtime-dir]\n"
+      std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--mute] [--scale N|auto]\n"
+                   "               [--fullscreen] [--runtime-dir]\n"
                    "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
-                   "  --autopilot    the game plays itself\n"
-                   "  --runtime-dir  keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
-                   "                 (the desktop menu starts the game so)\n"
-                   "  --help, --version\n";
+                   "  --autopilot      the game plays itself\n"
+                   "  --record FILE    write the session to FILE (a new file) as a corvane-sim script\n"
+                   "  --replay FILE    play FILE's session back (your keys are ignored), then carry\n"
+                   "                   on live; not with --record or --autopilot\n"
+                   "  --mute           start with the music muted (M mutes and unmutes)\n"
+                   "  --scale N        the window N times as large, 1 to 8; auto: the largest\n"
+                   "                   that fits the screen\n"
+                   "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
+                   "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
+                   "                   (the desktop menu starts the game so)\n"
+                   "  --help, --version\n"
+                   "\n"
+                   "Keys: Space boosts and starts a round; P or Pause pauses and resumes (P or\n"
+                   "Space resumes); M mutes; F11 or Alt+Enter switches fullscreen. A gamepad's\n"
+                   "face buttons, shoulders and Start, and a left click, act as Space.\n";
       return 0;
     } else if (a == "--version") {
       std::cout << "corvane " CORVANE_VERSION "\n";
@@ -73,6 +107,15 @@ int main(int argc, char** argv) {
       std::cerr << "corvane: unknown option '" << a << "' (see --help)\n";
       return 2;
     }
+  }
+
+  // Before the runtime folder: the names are the player's, from here.
+  SessionFiles files;
+  try {
+    files = OpenSessionFiles(recordPath, replayPath, options);
+  } catch (const std::exception& e) {
+    std::cerr << "corvane: " << e.what() << '\n';
+    return 2;
   }
 
   if (runtimeFolder) EnterRuntimeFolder();

@@ -21,19 +21,24 @@ void RemoveAtExit() {
 
 Music::~Music() { StopMusic(); }
 
-std::vector<std::uint8_t> IntroPreamble(const std::vector<std::uint8_t>& stream) {
+std::vector<std::uint8_t> IntroPreamble(std::span<const std::uint8_t> stream) {
   return Mp3InfoFrame(stream, kIntroEncoderDelay, kIntroEncoderPadding);
 }
 
 void Music::StartMusic() {
   MusicFileName = "Intro.mp3";
-  written_.emplace(WriteMusicFile(MusicFileName, Resource("Intro")));
+  const std::span<const std::uint8_t> track = Resource("Intro");
+  written_.emplace(WriteMusicFile(MusicFileName, track));
   static const bool registered = std::atexit(RemoveAtExit) == 0;
   (void)registered;
   liveFile = &*written_;
   MediaPlayer1.Close();
   MediaPlayer1.FileName = MusicFileName;
-  MediaPlayer1.Preamble = IntroPreamble;
+  // The player reads the file we wrote through our descriptor, never by name,
+  // so what plays is what we wrote; the Info frame comes from the same bytes.
+  MediaPlayer1.File = {written_->fd(), track.size()};
+  MediaPlayer1.Preamble = IntroPreamble(track);
+  ReleaseResource(track);  // written and walked: its pages can go until needed again
   MediaPlayer1.Open();
   MediaPlayer1.Play();
 }
@@ -46,6 +51,7 @@ void Music::MediaPlayer1Notify() {
 
 void Music::StopMusic() {
   MediaPlayer1.Close();
+  MediaPlayer1.File = {};
   if (written_) DeleteWrittenFile(*written_);
   liveFile = nullptr;
   written_.reset();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr int kIntroEncoderPadding = 576;
 
 // What the player reads in front of the track: an Info frame with that delay
 // and padding, so the loop has no gap while the file stays the bare stream.
-std::vector<std::uint8_t> IntroPreamble(const std::vector<std::uint8_t>& stream);
+std::vector<std::uint8_t> IntroPreamble(std::span<const std::uint8_t> stream);
 
 class Music {
  public:

@@ -57,13 +57,15 @@ void BM_ComposeMidRoundFrame(benchmark::State& st) {
   for (auto _ : st) p.Paint(MidRound().scene(), OwnFrame());
 }
 
-// The window's own redraw: paint, then SDL_UpdateWindowSurface.
-void BM_ComposePresentMidRound(benchmark::State& st) {
+// The window's own redraw: paint, then SDL_UpdateWindowSurface; at --scale 2
+// the frame is painted into a frame of the form's own and scaled into the
+// window's surface on the way (compare with four memcpy: the window is 4 x larger).
+void ComposePresentMidRound(benchmark::State& st, int scale) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   corvane::Application.Initialize();
   {
     corvane::TForm form({.Caption = "bench", .ClientWidth = corvane::kFrameSize,
-                         .ClientHeight = corvane::kFrameSize});
+                         .ClientHeight = corvane::kFrameSize, .Scale = scale});
     Painter& p = SharedPainter();
     form.OnPaint = [&](SDL_Surface* target) { p.Paint(MidRound().scene(), target); };
     form.Create("icon");
@@ -75,6 +77,9 @@ void BM_ComposePresentMidRound(benchmark::State& st) {
   }
   corvane::Application.Finalize();
 }
+
+void BM_ComposePresentMidRound(benchmark::State& st) { ComposePresentMidRound(st, 1); }
+void BM_ComposeScalePresentMidRoundScale2(benchmark::State& st) { ComposePresentMidRound(st, 2); }
 
 void BM_MemcpyFrame(benchmark::State& st) {
   constexpr std::size_t kPixels = std::size_t{corvane::kFrameSize} * corvane::kFrameSize;
@@ -89,5 +94,6 @@ BENCHMARK(BM_MemcpyFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeStartFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMidRoundFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposePresentMidRound)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ComposeScalePresentMidRoundScale2)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

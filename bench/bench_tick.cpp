@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/autopilot.h"
@@ -106,6 +107,19 @@ int main(int argc, char** argv) {
       if (name == "BM_SimAutopilotTick") std::printf("  (%.0f ticks/s)", 1e9 / m[name]);
       std::printf("\n");
     }
+  }
+
+  // corvane-sim beside its floors: the rules replaying the autopilot's presses,
+  // and those replayed lines formatted and written 64 KB at a time.
+  for (const auto& [name, floor, label] : std::vector<std::tuple<std::string, std::string, const char*>>{
+           {"BM_SimAuto", "BM_ReplayPresses", "corvane-sim auto, no trace"},
+           {"BM_SimAutoTraced", "BM_ReplayPressesTraced", "corvane-sim auto, traced"}}) {
+    if (!m.count(name) || !m.count(floor)) continue;
+    if (name == "BM_SimAuto") std::printf("\ncorvane-sim, 100,000 periods of seed 1 (median CPU time), beside its floor:\n");
+    // The benchmarks time whole runs of 100,000 periods, in milliseconds.
+    const double perSecond = 1e5 / (m[name] / 1e3), floorPerSecond = 1e5 / (m[floor] / 1e3);
+    std::printf("  %-28s %6.2f M periods/s; floor %6.2f M/s; ratio %.2f\n", label, perSecond / 1e6,
+                floorPerSecond / 1e6, m[name] / m[floor]);
   }
 
   // The autopilot's record: 1,000 random seeds and the hardest sequences.

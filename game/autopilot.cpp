@@ -10,7 +10,9 @@
 // fresh search would give.
 #include "game/autopilot.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -82,7 +84,7 @@ class Autopilot::Search {
     std::int64_t tick;
     RocketMotion r;
   };
-  static constexpr std::size_t kDeadSlots = std::size_t{1} << 14;  // a power of two
+  static constexpr std::size_t kDeadSlots = std::size_t{1} << 10;  // a power of two
   static constexpr std::size_t kPathSlots = 64;                    // more than the horizon
   static_assert(kHorizon < static_cast<int>(kPathSlots));
 
@@ -90,6 +92,7 @@ class Autopilot::Search {
   // moves it, none when it stands still, and past everything known otherwise.
   void Follow(const Course& course) {
     if (seen_ && course == course_) return;
+    std::int64_t known = now_ + kHorizon + 1;  // the first tick whose band is not known
     if (seen_ && MovedOneTick(course)) {
       ++now_;
     } else {
@@ -97,6 +100,7 @@ class Autopilot::Search {
     }
     course_ = course;
     seen_ = true;
+    FillBands(known);
   }
 
   // Whether `next` is this course one tick on: each pair moved, or left and came
@@ -118,13 +122,33 @@ class Autopilot::Search {
     return true;
   }
 
-  bool Clear(std::int32_t top, int k) const {
+  // The rocket tops clear of every pair at tick k, as one band: the pairs in
+  // range each allow the tops between their two obstacles. A tick's band stays
+  // the same while the course moves on one tick at a time, so only the tick
+  // the horizon reaches is worked out anew.
+  struct Band {
+    std::int64_t lo, hi;
+  };
+  Band BandAt(int k) const {
+    Band b{INT64_MIN, INT64_MAX};
     for (const Pair& p : course_.pairs) {
       const std::int64_t l = LeftAt(p, k);
       if (l < tuning.RecycleEdge) continue;  // recycled long before it could matter
-      if (HitsPair(course_.rocketLeft, top, l, UpperTop(p.gap), p.gap)) return false;
+      if (!InRange(course_.rocketLeft, l)) continue;
+      // Clear of both obstacles: exactly what TouchesPair does not report.
+      b.lo = std::max(b.lo, std::int64_t{UpperTop(p.gap)} + tuning.UpperDepth);
+      b.hi = std::min(b.hi, std::int64_t{p.gap} + tuning.LowerAllowance);
     }
-    return true;
+    return b;
+  }
+  void FillBands(std::int64_t from) {
+    for (std::int64_t t = std::max(from, now_); t <= now_ + kHorizon; ++t) {
+      bands_[static_cast<std::size_t>(t) % kPathSlots] = BandAt(static_cast<int>(t - now_));
+    }
+  }
+  bool Clear(std::int32_t top, int k) const {
+    const Band& b = bands_[static_cast<std::size_t>(now_ + k) % kPathSlots];
+    return b.lo <= top && top <= b.hi;
   }
 
   // The gap top of the pair the rocket meets next at tick k; the middle of the
@@ -155,7 +179,7 @@ class Autopilot::Search {
     if (pathFrom_ <= now_ && now_ <= pathTo_ && At(0).r == r) {
       const Node& n = At(0);
       if (n.press != press && n.otherDead) return false;
-      if (n.press == press && Extend()) return true;
+      if (n.press == press) return Extend() || Resume();
     }
     pathTo_ = -1;
     if (!Step(0, r, press)) return false;
@@ -183,6 +207,31 @@ class Autopilot::Search {
       ++pathTo_;
     }
     return true;
+  }
+
+  // The path could not be carried on from its end, which is therefore dead. The
+  // search goes on from there, back up the path, as a fresh search would after
+  // finding that end: every choice before the path's own is known dead, so only
+  // the untried other choices below its first tick remain.
+  bool Resume() {
+    int k = static_cast<int>(pathTo_ - now_);
+    pathTo_ = -1;
+    MarkDead(k, At(k).r);
+    while (--k > 0) {
+      Node& n = At(k);
+      if (!n.otherDead) {
+        RocketMotion r = n.r;
+        if (Step(k, r, !n.press)) {
+          n.press = !n.press;
+          n.otherDead = true;
+          pathFrom_ = now_;
+          pathTo_ = now_ + kHorizon;
+          return true;
+        }
+      }
+      MarkDead(k, n.r);
+    }
+    return false;
   }
 
   // Whether pressing (or not) at tick k leaves a path clear to the horizon. The
@@ -230,6 +279,7 @@ class Autopilot::Search {
   std::int64_t now_ = 0;  // the clock: the tick now, counted on the course
   std::array<Node, kPathSlots> path_{};
   std::int64_t pathFrom_ = 0, pathTo_ = -1;  // ticks the path covers; empty when To < now
+  std::array<Band, kPathSlots> bands_{};      // by tick, now to the horizon
   std::vector<DeadState> dead_;
 };
 

@@ -6,10 +6,14 @@
 
 namespace corvane {
 
-RandomGaps::RandomGaps() {
+namespace {
+std::uint64_t EntropySeed() {
   std::random_device entropy;
-  state_ = (std::uint64_t{entropy()} << 32) ^ entropy();
+  return (std::uint64_t{entropy()} << 32) ^ entropy();
 }
+}  // namespace
+
+RandomGaps::RandomGaps() : RandomGaps(EntropySeed()) {}
 
 // splitmix64: small, fast, and every seed gives a good stream.
 std::uint64_t RandomGaps::Next() {

@@ -12,11 +12,14 @@ namespace corvane {
 class RandomGaps : public GapSource {
  public:
   RandomGaps();  // seeded from the system's entropy
-  explicit RandomGaps(std::uint64_t seed) : state_(seed) {}
+  explicit RandomGaps(std::uint64_t seed) : seed_(seed), state_(seed) {}
   std::int32_t DrawGap() override;
+  // The seed alone gives every gap again: a recording keeps it.
+  std::uint64_t Seed() const { return seed_; }
 
  private:
   std::uint64_t Next();
+  std::uint64_t seed_;
   std::uint64_t state_;
 };
 

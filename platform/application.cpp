@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <clocale>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -24,6 +29,17 @@ bool Headless(std::string_view driver) { return driver == "offscreen" || driver 
 }  // namespace
 
 void TApplication::Initialize() {
+  // Captions are UTF-8 ("Corvane – replay"); Xlib converts a window's title
+  // through the C library's locale, which stays plain ASCII until the program
+  // picks one, and then drops the title's UTF-8 form.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+#if defined(__GLIBC__)
+  // Pictures and decoding buffers of a frame's size come and go at start-up
+  // and at the first round. Mapped each on their own, they go back to the
+  // system when freed; glibc would otherwise raise this threshold after the
+  // first such free and keep the later ones in its heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
   initialized_ = true;
   // With no reachable display SDL falls back to a driver that draws nowhere;
@@ -103,11 +119,12 @@ void TApplication::Run(TForm& form) {
       const auto at = Timer::Clock::now();
       if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
       t->Expired(at);
+      const bool redraws = t->Redraws;  // read now: the timer may go while its handler runs
       if (t->OnTimer) {
         const std::function<void()> handler = t->OnTimer;  // the timer may go while it runs
         Guard(handler);
       }
-      form.Invalidate();
+      if (redraws) form.Invalidate();
     }
     form.Update();
   }

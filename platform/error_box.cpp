@@ -154,6 +154,7 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   const Uint32 id = SDL_GetWindowID(box.get());
   std::vector<SDL_Event> later;
   bool pressed = false;  // the mouse went down on OK
+  std::vector<std::unique_ptr<SDL_GameController, SdlFree<SDL_GameController, SDL_GameControllerClose>>> pads;
   for (bool open = true; open && !CloseRequested();) {
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) ThrowSdlError("error box: cannot wait for events");
@@ -185,6 +186,19 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
           default:
             break;
         }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        // Opened here too, so a pad plugged in while the box shows can answer
+        // it; the game's loop gets the event afterwards and opens it for play.
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) pads.emplace_back(c);
+        later.push_back(e);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        later.push_back(e);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        // A pad's A and B are OK, as on a console.
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A || e.cbutton.button == SDL_CONTROLLER_BUTTON_B) open = false;
         break;
       case SDL_MOUSEBUTTONDOWN:
         pressed = e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && Inside(face.button, e.button.x, e.button.y);

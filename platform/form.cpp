@@ -7,13 +7,15 @@
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "platform/notes.h"
+#include "platform/placement.h"
 #include "platform/resources.h"
 #include "platform/sdl_error.h"
 #include "platform/timing_log.h"
 
 namespace corvane {
 
-TForm::TForm(Settings settings) : settings_(std::move(settings)) {}
+TForm::TForm(Settings settings)
+    : settings_(std::move(settings)), view_(settings_.ClientWidth, settings_.ClientHeight) {}
 
 TForm::~TForm() {
   if (Application.MainForm == this) Application.MainForm = nullptr;
@@ -23,8 +25,24 @@ TForm::~TForm() {
 void TForm::Create(const char* iconResource) {
   // Presenting through the window surface without the GL path costs a tenth as much.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top,
-                                 settings_.ClientWidth, settings_.ClientHeight, SDL_WINDOW_HIDDEN));
+  // The display the window was designed for, or the first: its usable area
+  // (without panels) decides the scale and keeps the window on screen.
+  const SDL_Point at{settings_.Left, settings_.Top};
+  const int display = std::max(0, SDL_GetPointDisplayIndex(&at));
+  SDL_Rect usable{};
+  const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
+  const Box area{usable.x, usable.y, usable.w, usable.h};
+  scale_ = settings_.Scale > 0 ? settings_.Scale : known ? AutoScale(settings_.ClientWidth, 0, 0, area) : 1;
+  const int w = settings_.ClientWidth * scale_, h = settings_.ClientHeight * scale_;
+  if (known) {
+    const Box kept = KeepInside({settings_.Left, settings_.Top, w, h}, area);
+    settings_.Left = kept.x;
+    settings_.Top = kept.y;
+  }
+  fullscreen_ = settings_.Fullscreen;
+  // A high-DPI drawable, where the desktop has one, gets the frame scaled to its pixels.
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top, w, h, flags));
   if (!window_) ThrowSdlError("cannot create the window");
   // The first window is the main one: error boxes from its creation belong to it.
   if (!Application.MainForm) Application.MainForm = this;
@@ -40,14 +58,36 @@ void TForm::Create(const char* iconResource) {
 void TForm::Show() {
   if (!window_) return;
   SDL_ShowWindow(window_.get());
-  // The position names the outer frame; SDL places the client area.
-  int top = 0, left = 0;
-  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0 && (top || left)) {
-    SDL_SetWindowPosition(window_.get(), settings_.Left + left, settings_.Top + top);
+  // The position names the outer frame; SDL places the client area. With the
+  // borders known, the whole frame is kept inside the usable area.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (!fullscreen_ && SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 &&
+      (top || left)) {
+    Box frame{settings_.Left, settings_.Top, settings_.ClientWidth * scale_ + left + right,
+              settings_.ClientHeight * scale_ + top + bottom};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &usable) == 0) {
+      frame = KeepInside(frame, {usable.x, usable.y, usable.w, usable.h});
+    }
+    SDL_SetWindowPosition(window_.get(), frame.x + left, frame.y + top);
   }
   SDL_RaiseWindow(window_.get());
   dirty_ = true;
   Update();
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  settings_.Caption = caption;
+  if (window_) SDL_SetWindowTitle(window_.get(), caption.c_str());
+}
+
+void TForm::SetFullscreen(bool on) {
+  if (!window_ || on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    ThrowSdlError(on ? "cannot go fullscreen" : "cannot leave fullscreen");
+  }
+  fullscreen_ = on;
+  Invalidate();
 }
 
 void TForm::Close() {
@@ -61,12 +101,12 @@ void TForm::Update() {
   if (!dirty_ || !window_ || closed_ || !OnPaint) return;
   dirty_ = false;
   Application.Guard([&] {
-    // The window surface is SDL's off-screen buffer for the window: the frame is
-    // composed straight into it, and the update shows it in one piece.
-    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    // The window surface is SDL's off-screen buffer for the window: at 1:1 the
+    // frame is composed straight into it, and the update shows it in one piece.
+    SDL_Surface* target = view_.Target(window_.get());
     if (!target) ThrowSdlError("cannot get the window's surface to draw on");
     OnPaint(target);
-    if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowSdlError("cannot show the frame");
+    if (view_.Present(window_.get()) != 0) ThrowSdlError("cannot show the frame");
     TimingLog::Get().Presented();
   });
 }
@@ -85,19 +125,34 @@ void TForm::Dispatch(const SDL_Event& e) {
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Invalidate();
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // The player looks elsewhere: the game may want to hold still.
+        if (OnDeactivate) Application.Guard(OnDeactivate);
+        Invalidate();
       }
       break;
     case SDL_KEYDOWN:  // auto-repeats included
       if (OnKeyDown) {
         const std::uint16_t key = VirtualKeyCode(e.key.keysym.sym, e.key.keysym.scancode);
-        Application.Guard([&] { OnKeyDown(key); });
+        const KeyShift shift{.Alt = (e.key.keysym.mod & KMOD_ALT) != 0, .Repeat = e.key.repeat != 0};
+        Application.Guard([&] { OnKeyDown(key, shift); });
       }
       Invalidate();
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (OnMouseDown) Application.Guard([&] { OnMouseDown(e.button.button); });
+      Invalidate();
+      break;
     default:
-      // Our own messages (the music's notifications) go to their handlers;
-      // SDL's other events (mouse, focus, text input) mean nothing to this game.
-      if (IsOwnMessage(e)) Application.Guard([&] { DeliverMessage(e); });
+      // Our own messages (the music's notifications) go to their handlers; the
+      // rest to whoever asked for them (the gamepads). Focus gained, motion and
+      // text input mean nothing to this game.
+      if (IsOwnMessage(e)) {
+        Application.Guard([&] { DeliverMessage(e); });
+      } else if (OnOtherEvent) {
+        Application.Guard([&] { OnOtherEvent(e); });  // a key it makes asks for its own redraw
+      }
       break;
   }
 }

@@ -10,8 +10,15 @@
 
 #include "platform/sdl_ptrs.h"
 #include "platform/timer.h"
+#include "platform/view.h"
 
 namespace corvane {
+
+// What comes with a key-down besides its code.
+struct KeyShift {
+  bool Alt = false;     // an Alt key is held
+  bool Repeat = false;  // an auto-repeat of a held key
+};
 
 class TForm {
  public:
@@ -19,8 +26,10 @@ class TForm {
     std::string Caption;
     int ClientWidth = 0;
     int ClientHeight = 0;
-    int Left = 0;  // outer frame's position on the screen
+    int Left = 0;  // outer frame's position on the screen, kept inside the display
     int Top = 0;
+    int Scale = 1;  // the client area this many times as large; 0: the largest that fits
+    bool Fullscreen = false;
   };
 
   explicit TForm(Settings settings);
@@ -30,18 +39,31 @@ class TForm {
 
   std::function<void()> OnCreate;
   std::function<void()> OnClose;
-  std::function<void(std::uint16_t key)> OnKeyDown;
-  // Composes the frame straight into the window's surface, ClientWidth x
-  // ClientHeight; the form then shows it in one piece.
+  std::function<void(std::uint16_t key, KeyShift shift)> OnKeyDown;
+  std::function<void(int button)> OnMouseDown;  // SDL_BUTTON_LEFT, ...
+  // The window lost the keyboard focus or was minimised.
+  std::function<void()> OnDeactivate;
+  // SDL events the form has no use for itself, such as the gamepads'.
+  std::function<void(const SDL_Event& e)> OnOtherEvent;
+  // Composes the frame, ClientWidth x ClientHeight, into the target: at 1:1
+  // the window's own surface; larger, a frame the form then scales. The form
+  // shows it in one piece.
   std::function<void(SDL_Surface* target)> OnPaint;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
   // picture, then runs OnCreate.
   void Create(const char* iconResource);
   void Show();
+  // The window's title, UTF-8.
+  void SetCaption(const std::string& caption);
   // Runs OnClose, then destroys the window; the message loop ends with it.
   void Close();
   bool Closed() const { return closed_; }
+
+  // Switches between the window and fullscreen on the window's display.
+  void SetFullscreen(bool on);
+  bool Fullscreen() const { return fullscreen_; }
+  int Scale() const { return scale_; }
 
   // Asks for a redraw once the current message has been handled.
   void Invalidate() { dirty_ = true; }
@@ -60,6 +82,9 @@ class TForm {
   WindowPtr window_;
   std::vector<Timer*> timers_;  // those alive, in the order they were made
   int timersMade_ = 0;
+  View view_;
+  int scale_ = 1;
+  bool fullscreen_ = false;
   bool closed_ = false;
   bool dirty_ = true;
 };

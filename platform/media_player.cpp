@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/open_flags.h"
 #include "platform/messages.h"
 #include "platform/notes.h"
+#include "platform/track_stream.h"
 
 namespace corvane {
 
@@ -23,28 +25,6 @@ namespace {
 // SDL_mixer's music-stopped hook takes no argument: it finds the player here.
 std::atomic<TMediaPlayer*> livePlayer{nullptr};
 
-// The whole file, or why it cannot be read.
-std::vector<std::uint8_t> ReadWhole(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_BINARY);
-  if (fd < 0) throw std::runtime_error(std::strerror(errno));
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    throw std::runtime_error("not a file");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += static_cast<std::size_t>(n);
-  }
-  const int err = errno;
-  close(fd);
-  if (at != bytes.size()) throw std::runtime_error(std::strerror(err));
-  return bytes;
-}
 }  // namespace
 
 void TMediaPlayer::MusicDeleter::operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
@@ -106,22 +86,31 @@ void TMediaPlayer::Open() {
     }
     audioOpen_ = true;
     NoteDriver("audio", SDL_GetCurrentAudioDriver());
+    Mix_VolumeMusic(muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_HookMusicFinished(&TMediaPlayer::Stopped);
     Mix_SetPostMix(&TMediaPlayer::Mixed, this);
   }
   Halt();
   music_.reset();
   const std::string named = "cannot open \"" + FileName + "\": ";
-  try {
-    stream_ = ReadWhole(FileName);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(named + e.what());
+  // The decoder reads the preamble, then the file through a descriptor: the
+  // one we were given, or the file opened by name (without waiting on a FIFO).
+  int opened = -1;
+  std::uint64_t length = File.length;
+  if (File.fd < 0) {
+    opened = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (opened < 0 || fstat(opened, &st) != 0) {
+      const int err = errno;
+      if (opened >= 0) close(opened);
+      throw std::runtime_error(named + std::strerror(err));
+    }
+    length = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
   }
-  if (Preamble) {
-    const std::vector<std::uint8_t> front = Preamble(stream_);
-    stream_.insert(stream_.begin(), front.begin(), front.end());
-  }
-  music_.reset(Mix_LoadMUS_RW(SDL_RWFromConstMem(stream_.data(), static_cast<int>(stream_.size())), 1));
+  SDL_RWops* stream = OpenTrackStream(Preamble, File.fd >= 0 ? File.fd : opened, length);
+  if (opened >= 0) close(opened);
+  if (!stream) throw std::runtime_error(named + SDL_GetError());
+  music_.reset(Mix_LoadMUS_RW(stream, 1));
   if (!music_) throw std::runtime_error(named + Mix_GetError());
   if (Mix_GetMusicPosition(music_.get()) < 0) {
     NoteOnce(std::string("cannot read the music's position on SDL's ") + SDL_GetCurrentAudioDriver() +
@@ -138,11 +127,16 @@ void TMediaPlayer::Halt() {
   if (audioOpen_) Mix_HaltMusic();
 }
 
+void TMediaPlayer::SetMuted(bool on) {
+  muted_ = on;
+  // The decoder keeps running at volume 0, so the position moves on as heard.
+  if (audioOpen_) Mix_VolumeMusic(on ? 0 : MIX_MAX_VOLUME);
+}
+
 void TMediaPlayer::Close() {
   playId_ = 0;  // whatever was awaited is aborted
   Halt();       // the sound stops before anything else goes
   music_.reset();
-  stream_.clear();
   if (audioOpen_) {
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HookMusicFinished(nullptr);

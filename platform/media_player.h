@@ -30,11 +30,20 @@ class TMediaPlayer {
   TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
   std::string FileName;
+  // The file named FileName when it is open already, as the music's own file
+  // is: the player then reads it through this descriptor (a duplicate of its
+  // own), never opens the name again, and plays it only while it holds
+  // exactly `length` bytes, and never more than those.
+  struct OpenFile {
+    int fd = -1;
+    std::uint64_t length = 0;
+  };
+  OpenFile File;
   // Bytes the decoder reads in front of the file's stream; the file itself
   // stays as it is. For a bare MP3 stream, an Info frame naming the encoder's
   // delay and padding lets the player leave them out, so the track's last
   // sample is followed by its first.
-  std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& stream)> Preamble;
+  std::vector<std::uint8_t> Preamble;
   bool Notify = false;  // ask for a notification on the next command
   MediaNotify NotifyValue = MediaNotify::Successful;
   std::function<void()> OnNotify;
@@ -49,8 +58,15 @@ class TMediaPlayer {
   // reported.
   void Play();
 
-  // The audio output's sample chunk.
-  static constexpr int kChunkSamples = 512;
+  // Silences the music, or gives it back. The track plays on unheard, so
+  // unmuting carries on where it would have been. Holds across Open and Close.
+  void SetMuted(bool on);
+  bool Muted() const { return muted_; }
+
+  // The audio output's sample chunk. The loop's seam does not depend on it
+  // (the decoder goes on from the start within a mix), so it is as large as
+  // music allows: the audio thread wakes a quarter as often as with 512.
+  static constexpr int kChunkSamples = 2048;
 
  private:
   struct MusicDeleter {
@@ -64,9 +80,9 @@ class TMediaPlayer {
   void Halt();
 
   std::uint32_t endMessage_ = 0, failMessage_ = 0;
-  std::vector<std::uint8_t> stream_;  // what the decoder reads: the file, perhaps behind an Info frame
   std::unique_ptr<Mix_Music, MusicDeleter> music_;
   bool audioOpen_ = false;
+  bool muted_ = false;
   std::uint32_t playId_ = 0;  // the play whose completion is awaited; 0: none
   std::uint32_t lastId_ = 0;
 

@@ -23,6 +23,7 @@ class WrittenFile {
   ~WrittenFile();
 
   const std::string& name() const { return name_; }
+  // Open for reading and writing, so the player reads what was written through it.
   int fd() const { return fd_; }
   // Whether `name` in the working directory is still this file.
   bool StillOurs() const;

@@ -129,10 +129,10 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
   // leaves nowhere; where the file system has no such files, to a fresh name.
   // Either is created with mode 0666 less the user's umask.
   std::string temp;
-  int fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     temp = FreshName(name, [&](const std::string& t) {
-      fd = open(t.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd = open(t.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
       return fd >= 0;
     });
   }

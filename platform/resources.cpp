@@ -1,5 +1,10 @@
 #include "platform/resources.h"
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -50,6 +55,20 @@ std::span<const std::uint8_t> Resource(std::string_view name) {
     if (e.name == name) return {e.begin, e.end};
   }
   throw std::runtime_error("resource \"" + std::string(name) + "\" not found");
+}
+
+void ReleaseResource(std::span<const std::uint8_t> bytes) {
+#if defined(__unix__)
+  // The resources lie in the executable's read-only data, a mapping of the file
+  // with nothing written to it, so dropping the pages loses nothing. Only the
+  // whole pages inside the resource go; its neighbours' stay.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size()) / page * page;
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)bytes;
+#endif
 }
 
 }  // namespace corvane

@@ -23,6 +23,7 @@ class Timer {
 
   std::int32_t Interval = 1000;  // ms
   std::function<void()> OnTimer;
+  bool Redraws = true;  // the window is redrawn after each expiry
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);

@@ -19,25 +19,39 @@ SurfacePtr LoadEmbeddedBmp(const char* name) {
   return s;
 }
 
-Artwork::Artwork() {
-  for (int i = 1; i < kPictureCount; ++i) {
-    const auto p = static_cast<Picture>(i);
-    const std::string name(PictureName(p));
-    const SurfacePtr loaded = LoadEmbeddedBmp(name.c_str());
-    // The frame's own format: opaque pictures are copied row by row, keyed ones
-    // blit with no per-pixel conversion.
-    surfaces_[i].reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
-    if (!surfaces_[i]) ThrowSdlError("cannot convert picture \"" + name + "\"");
+Artwork::Artwork() = default;
+
+SDL_Surface* Artwork::Loaded(Picture p) {
+  const auto i = static_cast<std::size_t>(p);
+  if (surfaces_[i]) return surfaces_[i].get();
+  // Converted on first use: the start screen needs one picture of ten, and
+  // the first frame comes sooner without the other nine.
+  const std::string name(PictureName(p));
+  SurfacePtr loaded = LoadEmbeddedBmp(name.c_str());
+  // The frame's own format: opaque pictures are copied row by row, keyed ones
+  // blit with no per-pixel conversion.
+  surfaces_[i].reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
+  if (!surfaces_[i]) ThrowSdlError("cannot convert picture \"" + name + "\"");
+  loaded.reset();
+  ReleaseResource(Resource(name));  // the converted picture is what is drawn from now on
+  return surfaces_[i].get();
+}
+
+void Artwork::Keep(const std::array<bool, kPictureCount>& shown) {
+  // Keyed pictures stay: run-length encoded, they take little room.
+  for (std::size_t i = 0; i < surfaces_.size(); ++i) {
+    if (!shown[i] && !keyed_[i]) surfaces_[i].reset();
   }
 }
 
-int Artwork::Width(Picture p) const { return surfaces_[static_cast<std::size_t>(p)]->w; }
-int Artwork::Height(Picture p) const { return surfaces_[static_cast<std::size_t>(p)]->h; }
+int Artwork::Width(Picture p) { return Loaded(p)->w; }
+int Artwork::Height(Picture p) { return Loaded(p)->h; }
 
 SDL_Surface* Artwork::Get(Picture p, bool transparent) {
+  if (p == Picture::None) return nullptr;
   const auto i = static_cast<std::size_t>(p);
-  SDL_Surface* s = surfaces_[i].get();
-  if (!s || keyed_[i] == transparent) return s;
+  SDL_Surface* s = Loaded(p);
+  if (keyed_[i] == transparent) return s;
   if (transparent) {
     // The key is whatever the bottom-left pixel holds; 4 bytes in XRGB8888.
     if (SDL_LockSurface(s) != 0) ThrowSdlError("cannot read a picture's key colour");

@@ -1,5 +1,6 @@
 // The game's pictures, loaded once from the embedded BMP files and converted to
-// the frame's pixel format. Sprites share them; nothing copies their pixels.
+// the frame's pixel format when first used. Sprites share them; nothing copies
+// their pixels.
 #pragma once
 
 #include <array>
@@ -11,7 +12,9 @@ namespace corvane {
 
 class Artwork {
  public:
-  Artwork();  // throws std::runtime_error with SDL's reason
+  // Pictures are converted when first asked for; each call below throws
+  // std::runtime_error with SDL's reason when that fails.
+  Artwork();
   Artwork(const Artwork&) = delete;
   Artwork& operator=(const Artwork&) = delete;
 
@@ -21,10 +24,16 @@ class Artwork {
   // std::runtime_error with SDL's reason when the key cannot be set.
   SDL_Surface* Get(Picture p, bool transparent);
   // The picture's size, whatever way it is drawn.
-  int Width(Picture p) const;
-  int Height(Picture p) const;
+  int Width(Picture p);
+  int Height(Picture p);
+  // Lets go of the opaque pictures that the frame about to be drawn does not
+  // show; they are converted again if they show again. The start screen's
+  // picture, a full frame of memory, shows until the first round and never after.
+  void Keep(const std::array<bool, kPictureCount>& shown);
 
  private:
+  SDL_Surface* Loaded(Picture p);
+
   std::array<SurfacePtr, kPictureCount> surfaces_{};
   std::array<bool, kPictureCount> keyed_{};
 };

@@ -94,6 +94,13 @@ void Painter::Paint(const Scene& scene, SDL_Surface* target) {
                           SDL_MapRGB(target->format, scene.Color.r, scene.Color.g, scene.Color.b)) != 0) {
     ThrowSdlError("cannot fill the frame with the window colour");
   }
+  // Before drawing, so a picture that goes is never held beside those that come.
+  std::array<bool, kPictureCount> shown{};
+  for (std::size_t row = first; row < kSceneTable.size(); ++row) {
+    const Sprite* s = kSceneTable[row].sprite ? &(scene.*kSceneTable[row].sprite) : nullptr;
+    if (s && s->Visible) shown[static_cast<std::size_t>(s->picture)] = true;
+  }
+  art_->Keep(shown);
   for (std::size_t row = first; row < kSceneTable.size(); ++row) {
     const SceneRow& r = kSceneTable[row];
     if (r.sprite) {

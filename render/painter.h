@@ -19,8 +19,8 @@ class LabelFonts;
 
 class Painter {
  public:
-  // Loads the embedded artwork and finds the fonts; throws std::runtime_error
-  // naming what is missing.
+  // Finds the fonts (throws std::runtime_error naming a missing face); the
+  // pictures are converted as the frames first need them.
   Painter();
   ~Painter();
   Painter(const Painter&) = delete;

@@ -29,6 +29,7 @@ constexpr std::string_view kUsage =
     "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
     "  --trace            one JSON line per event on standard output\n"
     "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP\n"
+    "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
     "  --help, --version\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
@@ -36,6 +37,8 @@ constexpr std::string_view kUsage =
     "  tick [N]    N timer periods (default 1)\n"
     "  auto [N]    N periods played by the autopilot\n"
     "  close       close the window\n"
+    "  seed N      seed of the random gaps (0..2^64-1), once, before any other\n"
+    "              command; not with --gaps or --seed (corvane --record writes it)\n"
     "\n"
     "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
     "cannot be read); 1 output that cannot be written (standard output, the frame).\n";
@@ -48,24 +51,25 @@ constexpr int kOutputFailed = 1;
   std::exit(status);
 }
 
-// Standard output written with write(2), so that a failure is seen at once and
-// its reason kept; the stream then throws and the run stops.
+// Standard output written with write(2), 64 KB at a time, so that a failure is
+// seen at once and its reason kept; the stream then throws and the run stops.
+// Flushed before any error line and at the end, so the order holds.
 class OutputBuffer : public std::streambuf {
  public:
   struct Failed {
     int error;
   };
 
+  OutputBuffer() { setp(chunk_, chunk_ + sizeof chunk_); }
+
  protected:
   int_type overflow(int_type c) override {
     Drain();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) buffer_.push_back(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
     return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    buffer_.append(s, static_cast<std::size_t>(n));
-    if (buffer_.size() >= kChunk) Drain();
-    return n;
   }
   int sync() override {
     Drain();
@@ -73,20 +77,18 @@ class OutputBuffer : public std::streambuf {
   }
 
  private:
-  static constexpr std::size_t kChunk = 1 << 16;
-
   void Drain() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+    const char* at = pbase();
+    while (at < pptr()) {
+      const ssize_t n = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(pptr() - at));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw Failed{n < 0 ? errno : EIO};
-      done += static_cast<std::size_t>(n);
+      at += n;
     }
-    buffer_.clear();
+    setp(chunk_, chunk_ + sizeof chunk_);
   }
 
-  std::string buffer_;
+  char chunk_[1 << 16];
 };
 
 // The script read with read(2): a read error (a folder, a failing disk) ends
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
   std::string scriptPath = "-";
   std::string framePath;
   bool haveScript = false;
+  bool summary = false;
   std::set<std::string_view> seen;
   try {
     for (int i = 1; i < argc; ++i) {
@@ -185,6 +188,8 @@ int main(int argc, char** argv) {
         return 0;
       } else if (a == "--trace") {
         options.trace = true;
+      } else if (a == "--summary") {
+        summary = true;
       } else if (a == "--gaps") {
         options.gaps = ParseGaps(value());
       } else if (a == "--seed") {
@@ -215,11 +220,13 @@ int main(int argc, char** argv) {
     ScriptBuffer scriptBuffer(fd);
     std::istream script(&scriptBuffer);
 
-    corvane::Simulator sim(options, out);
-    const auto err = sim.RunScript(script);
+    const corvane::ScriptRun run = corvane::RunScriptFromStart(options, script, out);
+    const corvane::Simulator& sim = *run.sim;
+    const auto& err = run.error;
     out.flush();
     if (err) Fail("line " + std::to_string(err->line) + ": " + err->message);
     if (scriptBuffer.error()) Fail("cannot read " + scriptName + ": " + std::strerror(scriptBuffer.error()));
+    if (summary) out << sim.SummaryLine() << '\n' << std::flush;
 
     if (!framePath.empty()) {
       std::string bmp;

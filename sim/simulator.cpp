@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -14,11 +15,14 @@ namespace corvane {
 
 namespace {
 
-std::unique_ptr<GapSource> MakeGaps(const SimOptions& o) {
+std::unique_ptr<GapSource> MakeGaps(const SimOptions& o, std::optional<std::uint64_t>& seed) {
   if (o.gaps) return std::make_unique<ListGaps>(*o.gaps);
-  if (o.seeded) return std::make_unique<RandomGaps>(o.seed);
-  return std::make_unique<RandomGaps>();
+  auto random = o.seeded ? std::make_unique<RandomGaps>(o.seed) : std::make_unique<RandomGaps>();
+  seed = random->Seed();
+  return random;
 }
+
+constexpr const char* kSeedRange = "0..18446744073709551615";
 
 void AppendHex(std::string& out, const std::string& bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -49,6 +53,18 @@ void AppendInt(std::string& out, std::int64_t v) {
 // stays the same size however long the round runs.
 constexpr std::size_t kTrailEndBytes = 40;
 
+// A script line's words: the command, its argument and anything beyond.
+struct Words {
+  std::string cmd, arg, extra;
+};
+
+Words SplitWords(const std::string& raw) {
+  std::istringstream words(raw.substr(0, raw.find('#')));
+  Words w;
+  words >> w.cmd >> w.arg >> w.extra;
+  return w;
+}
+
 // Whole number in [lo, hi], or nothing.
 std::optional<std::uint64_t> ParseCount(const std::string& word, std::uint64_t lo, std::uint64_t hi) {
   std::uint64_t v = 0;
@@ -61,7 +77,10 @@ std::optional<std::uint64_t> ParseCount(const std::string& word, std::uint64_t l
 }  // namespace
 
 Simulator::Simulator(const SimOptions& options, std::ostream& traceOut)
-    : gaps_(MakeGaps(options)),
+    : seedRefusal_(options.seedFromScript ? "'seed' may be given only once, before any other command"
+                   : options.seeded || options.gaps ? "'seed' cannot be used with --seed or --gaps"
+                                                    : "'seed' must come before any other command"),
+      gaps_(MakeGaps(options, seed_)),
       scene_(Scene::Create()),
       game_(scene_, *this, *gaps_),
       out_(traceOut),
@@ -72,21 +91,52 @@ Simulator::Simulator(const SimOptions& options, std::ostream& traceOut)
 
 Simulator::~Simulator() = default;
 
+void Simulator::SetTimerEnabled(bool on) {
+  // Only a round start switches the timer on.
+  if (on) ++rounds_;
+  timer_ = on;
+}
+
+void Simulator::Log(ScriptEvent::Kind kind, std::uint64_t value) {
+  if (!log_) return;
+  if (kind == ScriptEvent::Ticks && !log_->empty() && log_->back().kind == ScriptEvent::Ticks) {
+    log_->back().value += value;
+  } else {
+    log_->push_back({kind, value});
+  }
+}
+
+void Simulator::RunTick() {
+  game_.Timer1Timer();
+  ++ticks_;
+  Log(ScriptEvent::Ticks, 1);
+  Emit("tick");
+}
+
 void Simulator::Close() {
   // Closing does not switch the timer off; the window is simply gone.
   open_ = false;
 }
 
 void Simulator::Emit(const char* ev, std::optional<std::uint16_t> key) {
-  if (trace_) out_ << TraceLine(ev, key) << '\n';
+  if (trace_) WriteTraceLine(ev, key);
   if (!open_ && !closeTraced_) {
     closeTraced_ = true;
-    if (trace_ && std::string_view(ev) != "close") out_ << TraceLine("close") << '\n';
+    if (trace_ && std::string_view(ev) != "close") WriteTraceLine("close");
   }
+}
+
+void Simulator::WriteTraceLine(const char* ev, std::optional<std::uint16_t> key) {
+  // One line buffer for the whole run: a traced run writes millions of lines.
+  line_.clear();
+  AppendTraceLine(line_, ev, key);
+  line_ += '\n';
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void Simulator::Key(std::uint16_t code) {
   if (!open_) return;
+  Log(ScriptEvent::Key, code);
   game_.FormKeyDown(code);
   Emit("key", code);
 }
@@ -94,18 +144,14 @@ void Simulator::Key(std::uint16_t code) {
 void Simulator::Tick(std::uint64_t periods) {
   for (std::uint64_t i = 0; i < periods && open_; ++i) {
     if (!timer_) return;  // the rest of the periods pass with nothing to do
-    game_.Timer1Timer();
-    Emit("tick");
+    RunTick();
   }
 }
 
 void Simulator::Auto(std::uint64_t periods) {
   for (std::uint64_t i = 0; i < periods && open_; ++i) {
     autopilot_.BeforeTick(scene_, game_.state, timer_, [this](std::uint16_t key) { Key(key); });
-    if (timer_ && open_) {
-      game_.Timer1Timer();
-      Emit("tick");
-    }
+    if (timer_ && open_) RunTick();
   }
 }
 
@@ -113,13 +159,18 @@ void Simulator::CloseWindow() {
   if (!open_) return;
   open_ = false;
   closeTraced_ = true;
-  if (trace_) out_ << TraceLine("close") << '\n';
+  Log(ScriptEvent::Close, 0);
+  if (trace_) WriteTraceLine("close");
 }
 
 std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> key) const {
+  std::string line;
+  AppendTraceLine(line, ev, key);
+  return line;
+}
+
+void Simulator::AppendTraceLine(std::string& o, const char* ev, std::optional<std::uint16_t> key) const {
   const GameState& s = game_.state;
-  std::string o;
-  o.reserve(1536);
   o += "{\"ev\":\"";
   o += ev;
   o += '"';
@@ -188,15 +239,25 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
     o += ']';
   }
   o += "}}";
+}
+
+std::string Simulator::SummaryLine() const {
+  std::int32_t best = 0;
+  const std::string& shown = scene_.Label3.Caption();
+  std::from_chars(shown.data(), shown.data() + shown.size(), best);
+  std::string o = "{\"ticks\":";
+  AppendInt(o, static_cast<std::int64_t>(ticks_));
+  o += ",\"rounds\":";
+  AppendInt(o, static_cast<std::int64_t>(rounds_));
+  o += ",\"best\":";
+  AppendInt(o, best);
+  o += game_.state.MessageRevealed ? ",\"revealed\":true}" : ",\"revealed\":false}";
   return o;
 }
 
 std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint64_t lineNo) {
   if (!open_) return std::nullopt;
-  std::string line = raw.substr(0, raw.find('#'));
-  std::istringstream words(line);
-  std::string cmd, arg, extra;
-  words >> cmd >> arg >> extra;
+  const auto [cmd, arg, extra] = SplitWords(raw);
   if (cmd.empty()) return std::nullopt;
   auto error = [&](std::string msg) { return ScriptError{lineNo, std::move(msg)}; };
   if (!extra.empty()) return error("too many words after " + Quoted(cmd));
@@ -216,19 +277,57 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
   } else if (cmd == "close") {
     if (!arg.empty()) return error("'close' takes no argument");
     CloseWindow();
+  } else if (cmd == "seed") {
+    // A seed taken now would not give the gaps already drawn.
+    return error(seedRefusal_);
   } else {
-    return error("unknown command " + Quoted(cmd) + " (expected key, tick, auto or close)");
+    return error("unknown command " + Quoted(cmd) + " (expected key, tick, auto, close or seed)");
   }
   return std::nullopt;
 }
 
-std::optional<ScriptError> Simulator::RunScript(std::istream& in) {
+std::optional<ScriptError> Simulator::RunScript(std::istream& in, std::uint64_t firstLineNo) {
   std::string line;
-  for (std::uint64_t lineNo = 1; std::getline(in, line); ++lineNo) {
+  for (std::uint64_t lineNo = firstLineNo; std::getline(in, line); ++lineNo) {
     if (auto err = RunLine(line, lineNo)) return err;
     if (!open_) break;  // nothing after the window closed is run or checked
   }
   return std::nullopt;
+}
+
+ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream& traceOut,
+                             std::vector<ScriptEvent>* log) {
+  // Blank and comment lines up to the first command; a `seed` there is taken
+  // before the window is created, so that it gives the creation's gaps too.
+  std::string line;
+  std::uint64_t lineNo = 0;
+  bool haveCommand = false;
+  std::optional<ScriptError> seedError;
+  while (!haveCommand && std::getline(in, line)) {
+    ++lineNo;
+    const Words w = SplitWords(line);
+    if (w.cmd.empty()) continue;
+    haveCommand = true;
+    if (w.cmd != "seed" || options.seeded || options.gaps) break;  // run below, or refused there
+    haveCommand = false;
+    if (!w.extra.empty()) {
+      seedError = ScriptError{lineNo, "too many words after 'seed'"};
+    } else if (w.arg.empty()) {
+      seedError = ScriptError{lineNo, std::string("'seed' needs a number ") + kSeedRange};
+    } else if (const auto v = ParseCount(w.arg, 0, UINT64_MAX)) {
+      options.seed = *v;
+      options.seeded = options.seedFromScript = true;
+    } else {
+      seedError = ScriptError{lineNo, "seed " + Quoted(w.arg) + " is not a whole number " + kSeedRange};
+    }
+    break;
+  }
+  ScriptRun run{std::make_unique<Simulator>(options, traceOut), seedError};
+  if (seedError) return run;
+  run.sim->LogEventsTo(log);
+  if (haveCommand) run.error = run.sim->RunLine(line, lineNo);
+  if (!run.error && run.sim->Open()) run.error = run.sim->RunScript(in, lineNo + 1);
+  return run;
 }
 
 }  // namespace corvane

@@ -18,7 +18,17 @@ struct SimOptions {
   std::optional<std::vector<std::int32_t>> gaps;  // --gaps
   std::uint64_t seed = 0;                         // --seed, when no --gaps
   bool seeded = false;
+  bool seedFromScript = false;  // the seed came from the script's `seed` line
   bool trace = false;
+};
+
+// One thing the simulated window handled, for playing a script back in the
+// real window: a key-down, a run of `count` periods in which the tick ran, or
+// the close.
+struct ScriptEvent {
+  enum Kind : std::uint8_t { Key, Ticks, Close } kind;
+  std::uint64_t value;  // the key code, or the number of ticks
+  bool operator==(const ScriptEvent&) const = default;
 };
 
 // A script line that cannot be run: the message names what was wrong.
@@ -37,7 +47,10 @@ class Simulator : private FormHost {
   std::optional<ScriptError> RunLine(const std::string& line, std::uint64_t lineNo);
   // Runs a whole script as it is read; stops at the first bad line. A read
   // error ends the script like its end; the caller checks the stream.
-  std::optional<ScriptError> RunScript(std::istream& in);
+  std::optional<ScriptError> RunScript(std::istream& in, std::uint64_t firstLineNo = 1);
+
+  // Notes every key, run of ticks and close from now on in `log`.
+  void LogEventsTo(std::vector<ScriptEvent>* log) { log_ = log; }
 
   void Key(std::uint16_t code);
   void Tick(std::uint64_t periods);
@@ -52,12 +65,23 @@ class Simulator : private FormHost {
 
   // One trace line for the current state.
   std::string TraceLine(const char* ev, std::optional<std::uint16_t> key = {}) const;
+  // What the run came to, as one JSON line: ticks run, rounds started, the
+  // best score and whether the message was revealed.
+  std::string SummaryLine() const;
+  // The seed of the random gaps; none with a list of gaps.
+  std::optional<std::uint64_t> Seed() const { return seed_; }
 
  private:
-  void SetTimerEnabled(bool on) override { timer_ = on; }
+  void SetTimerEnabled(bool on) override;
   void Close() override;
   void Emit(const char* ev, std::optional<std::uint16_t> key = {});
+  void RunTick();
+  void Log(ScriptEvent::Kind kind, std::uint64_t value);
+  void WriteTraceLine(const char* ev, std::optional<std::uint16_t> key = {});
+  void AppendTraceLine(std::string& out, const char* ev, std::optional<std::uint16_t> key) const;
 
+  std::optional<std::uint64_t> seed_;
+  const char* seedRefusal_;  // why a `seed` line cannot be taken now
   std::unique_ptr<GapSource> gaps_;
   Scene scene_;
   Game game_;
@@ -67,6 +91,20 @@ class Simulator : private FormHost {
   bool timer_ = false;
   bool open_ = true;
   bool closeTraced_ = false;
+  std::uint64_t ticks_ = 0;
+  std::uint64_t rounds_ = 0;
+  std::vector<ScriptEvent>* log_ = nullptr;
+  std::string line_;  // the trace line being written, reused
 };
+
+// A script run from its first line, as corvane-sim runs it. A `seed N` before
+// any other command seeds the gaps before the window is created, as --seed N
+// would. The simulator is made in any case, even for an empty script.
+struct ScriptRun {
+  std::unique_ptr<Simulator> sim;
+  std::optional<ScriptError> error;
+};
+ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream& traceOut,
+                             std::vector<ScriptEvent>* log = nullptr);
 
 }  // namespace corvane

@@ -10,7 +10,8 @@ game=$1
 desktop=$2
 work=$3
 . "$(dirname "$0")/xvfb_lib.sh"
-begin_window_test "$work"
+# The entry asks for --scale auto: on this screen that is the usual 600 x 600.
+XVFB_SCREEN=1280x1024x24 begin_window_test "$work"
 
 # The entry's command, run the way a launcher runs it: the program from PATH.
 mkdir bin && ln -s "$game" bin/corvane

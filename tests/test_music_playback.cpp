@@ -124,7 +124,7 @@ TEST_F(MusicPlayback, TrackLoopsWithoutAddedSilence) {
   player.FileName = Clip(81, &clip).string();
   ASSERT_EQ(clip.size(), 81 * kFrameSamples);
   // LAME's delay in front of the track; nothing cut at the end.
-  player.Preamble = [](const std::vector<std::uint8_t>& s) { return Mp3InfoFrame(s, 576, kDecoderDelay); };
+  player.Preamble = Mp3InfoFrame(Frames(Resource("Intro"), 0, 81), 576, kDecoderDelay);
   const std::span<const std::int16_t> tune = std::span(clip).subspan(576 + kDecoderDelay);
   player.Open();
   player.Play();
@@ -182,7 +182,7 @@ TEST_F(MusicPlayback, WholeTrackFollowsItsLastSampleWithItsFirst) {
   const fs::path file = dir / "Intro.mp3";
   WriteBytes(file, track);
   player.FileName = file.string();
-  player.Preamble = IntroPreamble;  // as the game sets it
+  player.Preamble = IntroPreamble(track);  // as the game sets it
   player.Open();
   player.Play();
   ASSERT_EQ(Mix_SetMusicPosition(double(length) / kRate - 1.5), 0) << Mix_GetError();

@@ -152,6 +152,25 @@ TEST_F(PainterTest, PaintsTheSameFrameOntoAnySurface) {
   }
 }
 
+// Pictures are converted when a frame first shows them, and an opaque one that
+// a frame no longer shows is let go: shown again, it comes back the same, as a
+// new painter draws it.
+TEST_F(PainterTest, PicturesLetGoComeBackTheSame) {
+  auto same = [&](const char* what) {
+    Painter fresh;
+    EXPECT_TRUE(painter.FrameBmp(scene()) == fresh.FrameBmp(scene())) << what;
+  };
+  scene().Image11.Visible = true;
+  same("the start screen");
+  scene().Image11.Visible = false;
+  sim.Auto(200);
+  same("a round with every layer: the start picture goes, the others come");
+  scene().Image11.Visible = true;
+  same("the start screen again");
+  scene().Image11.Visible = false;
+  same("the round again");
+}
+
 TEST_F(PainterTest, OpaqueLabelsFillTheirBoxTransparentOnesDrawOnlyText) {
   TextLabel& label = scene().Label2;
   label.SetCaption("Hi");

@@ -159,6 +159,39 @@ TEST(SimProgram, ExitStatusNamesTheReason) {
   std::filesystem::remove_all(dir);
 }
 
+// The trace is written in large pieces, yet on one descriptor with the errors the
+// order holds: every line of the commands before the fault comes first, whole,
+// and the error line last, for a faulty script line and for a frame that cannot
+// be written after the script.
+TEST(SimProgram, TraceLinesComeBeforeTheErrorLine) {
+  const std::string dir = ::testing::TempDir() + "/sim_order_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/folder");
+  std::ofstream(dir + "/bad.sim") << "key 32\nauto 300\nbogus\n";  // over 64 KB of trace first
+  std::ofstream(dir + "/good.sim") << "key 32\nauto 300\n";
+  struct Case {
+    std::string args;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"bad.sim", 2, "corvane-sim: line 3: unknown command 'bogus' (expected key, tick, auto, close or seed)"},
+      {"--dump-frame folder good.sim", 1, "corvane-sim: cannot write frame 'folder': Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = "cd " + dir + " && " + CORVANE_SIM_PATH + " --trace " + c.args + " >both.txt 2>&1";
+    const int st = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, c.status) << c.args;
+    std::ifstream f(dir + "/both.txt");
+    const std::vector<std::string> lines = Lines(std::string{std::istreambuf_iterator<char>(f), {}});
+    ASSERT_GT(lines.size(), 100u) << c.args;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      ASSERT_TRUE(lines[i].starts_with("{\"ev\":") && lines[i].ends_with("}}")) << c.args << ", line " << i;
+    }
+    EXPECT_EQ(lines.back(), c.error);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The frame is written whole under its name: a new file, or one replacing the old.
 TEST(SimProgram, DumpedFrameReplacesTheOldFile) {
   const std::string dir = ::testing::TempDir() + "/sim_frame_" + std::to_string(getpid());
@@ -222,6 +255,74 @@ TEST(SimProgram, SameSeedSameRun) {
   const SimRun c = RunSim("--trace --seed 43", "key 32\nauto 300\n");
   EXPECT_EQ(a.out, b.out);
   EXPECT_NE(a.out, c.out);
+}
+
+// A script's own `seed` line gives the run --seed gives, creation's gaps included.
+TEST(SimProgram, SeedLineSeedsLikeTheOption) {
+  const std::string play = "key 32\nauto 300\n";
+  const SimRun option = RunSim("--trace --seed 42", play);
+  const SimRun line = RunSim("--trace", "# recorded by hand\n\nseed 42\n" + play);
+  ASSERT_EQ(line.status, 0) << line.err;
+  EXPECT_EQ(line.out, option.out);
+  const SimRun largest = RunSim("--trace", "seed 18446744073709551615\n");
+  EXPECT_EQ(largest.out, RunSim("--trace --seed 18446744073709551615", "").out);
+}
+
+TEST(SimProgram, SeedLineOnlyFirstAndOnlyOnce) {
+  struct Case {
+    std::string args, script, message;
+  };
+  const Case cases[] = {
+      {"", "key 65\nseed 1\n", "line 2: 'seed' must come before any other command"},
+      {"", "seed 1\nseed 1\n", "line 2: 'seed' may be given only once"},
+      {"--seed 1", "seed 1\n", "line 1: 'seed' cannot be used with --seed or --gaps"},
+      {"--gaps 100", "# c\nseed 1\n", "line 2: 'seed' cannot be used with --seed or --gaps"},
+      {"", "seed 18446744073709551616\n", "line 1: seed '18446744073709551616' is not a whole number"},
+      {"", "seed -1\n", "line 1: seed '-1' is not"},
+      {"", "seed\n", "line 1: 'seed' needs a number"},
+      {"", "\nseed 1 2\n", "line 2: too many words after 'seed'"},
+  };
+  for (const Case& c : cases) {
+    const SimRun r = RunSim(c.args, c.script);
+    EXPECT_EQ(r.status, 2) << c.args << " / " << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << ": " << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+  }
+}
+
+// The summary agrees with the trace of the same run: ticks run, round starts,
+// the best score and the reveal.
+TEST(SimProgram, SummaryAgreesWithTheTrace) {
+  const std::string scripts[] = {
+      "",
+      "key 65\ntick 50\n",
+      "key 32\ntick 100\nkey 32\nauto 200\nkey 32\ntick 5\nkey 32\ntick 40\n",
+      "key 32\nauto 2000\n",
+  };
+  for (const std::string& script : scripts) {
+    const SimRun traced = RunSim("--trace --gaps 120,330,250", script);
+    const SimRun summed = RunSim("--summary --gaps 120,330,250", script);
+    ASSERT_EQ(summed.status, 0) << summed.err;
+    const auto lines = Lines(traced.out);
+    std::size_t ticks = 0, rounds = 0;
+    std::int32_t best = 0;
+    bool revealed = false;
+    // Space starts a round when the line before shows none running, or a crash.
+    bool startsOnSpace = true;
+    auto number = [](const std::string& l, const std::string& field) {
+      return std::stoi(l.substr(l.find("\"" + field + "\":") + field.size() + 3));
+    };
+    for (const std::string& l : lines) {
+      if (l.find("\"ev\":\"tick\"") != std::string::npos) ++ticks;
+      if (l.find("\"ev\":\"key\",\"key\":32,") != std::string::npos && startsOnSpace) ++rounds;
+      startsOnSpace = l.find("\"timer\":false") != std::string::npos || number(l, "CrashMarker") >= 572;
+      best = std::max(best, number(l, "Score"));
+      revealed = revealed || l.find("\"MessageRevealed\":true") != std::string::npos;
+    }
+    const std::string want = "{\"ticks\":" + std::to_string(ticks) + ",\"rounds\":" + std::to_string(rounds) +
+                             ",\"best\":" + std::to_string(best) + ",\"revealed\":" + (revealed ? "true" : "false") + "}\n";
+    EXPECT_EQ(summed.out, want) << script;
+  }
 }
 
 }  // namespace

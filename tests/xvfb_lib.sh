@@ -15,7 +15,7 @@ poll_until() {
 
 # Starts Xvfb on a display it picks itself (no race with other servers); sets
 # DISPLAY and xvfb (the server's pid). The screen is wide enough for SDL's own
-# box, which does not wrap a long message. -noreset: by default the server resets
+# box, which does not wrap a long message; XVFB_SCREEN (WxHxDEPTH) sets another. -noreset: by default the server resets
 # when its last client leaves, and a client connecting during that reset is
 # refused, so the game would miss the display our own readiness probe just used.
 # FONTS picks the server's core fonts, which SDL's own message box needs:
@@ -35,7 +35,7 @@ start_xvfb() {
       fonts=(-fp "$PWD/core-fonts,built-ins") ;;
   esac
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -noreset -screen 0 2560x1440x24 -nolisten tcp "${fonts[@]}" 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-2560x1440x24}" -nolisten tcp "${fonts[@]}" 3>"$fdfile" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
   [ -s "$fdfile" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }

@@ -1,0 +1,46 @@
+// corvane --record: the session written, as it is played, as a corvane-sim
+// script. Keys go to the file at once, ticks at least once a second, at a crash
+// and at close, so a game killed at any moment leaves a file that replays up
+// to its last line.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/record_file.h"
+#include "sim/recording.h"
+
+namespace corvane {
+
+class Recorder {
+ public:
+  // Creates `path` and writes the script's first lines. Throws
+  // std::system_error when the file cannot be made (or is there already).
+  Recorder(const std::string& path, std::uint64_t seed);
+  ~Recorder();
+
+  void Key(std::uint16_t code);
+  // A tick about to run.
+  void Tick();
+  // The round has ended: what it played goes to the file now.
+  void RoundOver();
+  void Close();
+
+  // Called once, when a write fails: the game plays on, unrecorded.
+  std::function<void()> OnFailure;
+  bool Failed() const { return failed_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void Write();
+
+  std::string path_;
+  RecordFile file_;
+  RecordingWriter writer_;
+  Clock::time_point written_ = Clock::now();
+  bool failed_ = false;
+};
+
+}  // namespace corvane

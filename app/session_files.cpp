@@ -1,0 +1,35 @@
+#include "app/session_files.h"
+
+#include <system_error>
+
+#include "game/gaps.h"
+#include "sim/quoted.h"
+
+namespace corvane {
+
+SessionFiles OpenSessionFiles(const std::string& recordPath, const std::string& replayPath, FormOptions& options) {
+  SessionFiles files;
+  if (!replayPath.empty()) {
+    if (!recordPath.empty()) throw std::runtime_error("--replay and --record exclude each other");
+    if (options.autopilot) throw std::runtime_error("--replay and --autopilot exclude each other");
+    files.replay = std::make_unique<Replay>(Replay::Load(replayPath));
+    options.seed = files.replay->Seed();
+    options.replay = files.replay.get();
+  }
+  if (!recordPath.empty()) {
+    const std::uint64_t seed = RandomGaps().Seed();
+    try {
+      files.recorder = std::make_unique<Recorder>(recordPath, seed);
+    } catch (const std::system_error& e) {
+      if (e.code() == std::errc::file_exists) {
+        throw std::runtime_error(Quoted(recordPath) + " already exists; a recording never replaces a file");
+      }
+      throw std::runtime_error("cannot create the recording " + Quoted(recordPath) + ": " + e.code().message());
+    }
+    options.seed = seed;
+    options.recorder = files.recorder.get();
+  }
+  return files;
+}
+
+}  // namespace corvane

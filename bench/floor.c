@@ -1,0 +1,90 @@
+/* The floor the game's live figures are held against: the least an SDL program
+ * does to show what the game shows. A 600 x 600 window presented through its
+ * surface every 33 ms (filled, so the floor holds no picture of its own),
+ * SDL_mixer playing an MP3 in a loop from a file loaded with Mix_LoadMUS.
+ * Nothing of the game: no pictures, no fonts, no rules.
+ *
+ *   usage: corvane-floor MP3 [CHUNK]
+ *
+ * CHUNK is the audio device's sample chunk (default 2048). With CORVANE_TICK_LOG
+ * naming a file it writes "frame STEADY_NS WALL_NS" there once the first frame
+ * is shown, as the game does, so both are timed the same way. It runs until
+ * SDL's quit event (the close button, SIGINT or SIGTERM). */
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static long long Ns(clockid_t clock) {
+  struct timespec t;
+  clock_gettime(clock, &t);
+  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static int Fail(const char* what, const char* why) {
+  fprintf(stderr, "corvane-floor: %s: %s\n", what, why);
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    fprintf(stderr, "usage: corvane-floor MP3 [CHUNK]\n");
+    return 2;
+  }
+  const int chunk = argc == 3 ? atoi(argv[2]) : 2048;
+  const char* logPath = getenv("CORVANE_TICK_LOG");
+
+  /* The same window path as the game: the window surface, no OpenGL. */
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("cannot start SDL video", SDL_GetError());
+  SDL_Window* window = SDL_CreateWindow("Corvane floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 600, 600,
+                                        SDL_WINDOW_HIDDEN);
+  if (!window) return Fail("cannot open a window", SDL_GetError());
+
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail("cannot start audio", SDL_GetError());
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, chunk) != 0) return Fail("cannot open the audio device", Mix_GetError());
+  Mix_Music* music = Mix_LoadMUS(argv[1]);
+  if (!music) return Fail(argv[1], Mix_GetError());
+  if (Mix_PlayMusic(music, -1) != 0) return Fail("cannot play", Mix_GetError());
+
+  SDL_ShowWindow(window);
+  const long long period = 33000000LL;
+  long long due = Ns(CLOCK_MONOTONIC);
+  Uint32 shade = 0;
+  int shown = 0;
+  for (;;) {
+    /* A frame: the whole surface filled, then shown in one piece. */
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return Fail("no window surface", SDL_GetError());
+    SDL_FillRect(surface, NULL, SDL_MapRGB(surface->format, 0, 0, (Uint8)(shade++ & 63)));
+    if (SDL_UpdateWindowSurface(window) != 0) return Fail("cannot show the frame", SDL_GetError());
+    if (!shown && logPath) {
+      FILE* log = fopen(logPath, "w");
+      if (log) {
+        fprintf(log, "frame %lld %lld\n", Ns(CLOCK_MONOTONIC), Ns(CLOCK_REALTIME));
+        fclose(log);
+      }
+    }
+    shown = 1;
+
+    /* Sleep in the event wait until the next 33 ms deadline, as the game does. */
+    due += period;
+    for (;;) {
+      const long long left = due - Ns(CLOCK_MONOTONIC);
+      if (left <= 0) break;
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, (int)((left + 999999) / 1000000)) && e.type == SDL_QUIT) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        Mix_CloseAudio();
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 0;
+      }
+    }
+    const long long now = Ns(CLOCK_MONOTONIC);
+    if (now - due > period) due = now; /* after a stall, no burst of frames */
+  }
+}

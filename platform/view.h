@@ -1,0 +1,29 @@
+// How the frame reaches the window. At 1:1 the frame is composed straight into
+// the window's surface, as always. Larger (--scale, fullscreen, a high-DPI
+// drawable) it is composed into a frame of its own and scaled into the window:
+// whole multiples nearest-neighbour, each pixel an exact block; where no whole
+// multiple fills the screen well, up to the next one and smoothed down.
+#pragma once
+
+#include "platform/sdl_ptrs.h"
+
+namespace corvane {
+
+class View {
+ public:
+  View(int frameW, int frameH) : frameW_(frameW), frameH_(frameH) {}
+
+  // The surface to compose the next frame into, or null with SDL's error set.
+  SDL_Surface* Target(SDL_Window* window);
+  // Scales the composed frame into the window surface when it was not composed
+  // there, then shows the window surface in one piece. 0, or -1 with SDL's error.
+  int Present(SDL_Window* window);
+
+ private:
+  int frameW_, frameH_;
+  SDL_Surface* surface_ = nullptr;  // the window's surface the frame went to
+  SurfacePtr frame_;                // our own frame when the window's is larger
+  SurfacePtr crisp_;                // the whole multiple before smoothing down
+};
+
+}  // namespace corvane

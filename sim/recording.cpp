@@ -1,0 +1,42 @@
+#include "sim/recording.h"
+
+#include <utility>
+
+namespace corvane {
+
+RecordingWriter::RecordingWriter(std::string_view program, std::string_view date, std::uint64_t seed) {
+  text_ = "# recorded by ";
+  text_ += program;
+  text_ += ' ';
+  text_ += date;
+  text_ += "\nseed " + std::to_string(seed) + '\n';
+}
+
+void RecordingWriter::EndTickRun() {
+  if (heldTicks_ == 0) return;
+  // The script's counts stop at 10^9; a longer run takes more lines.
+  constexpr std::uint64_t kMaxCount = 1'000'000'000;
+  for (; heldTicks_ > kMaxCount; heldTicks_ -= kMaxCount) text_ += "tick 1000000000\n";
+  text_ += "tick " + std::to_string(heldTicks_) + '\n';
+  heldTicks_ = 0;
+}
+
+void RecordingWriter::Key(std::uint16_t code) {
+  EndTickRun();
+  text_ += "key " + std::to_string(code) + '\n';
+}
+
+void RecordingWriter::Close() {
+  EndTickRun();
+  text_ += "close\n";
+}
+
+void RecordingWriter::Add(const ScriptEvent& e) {
+  switch (e.kind) {
+    case ScriptEvent::Key: Key(static_cast<std::uint16_t>(e.value)); break;
+    case ScriptEvent::Ticks: heldTicks_ += e.value; break;
+    case ScriptEvent::Close: Close(); break;
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The autopilot plays until the hidden message shows, recorded; corvane-sim
+# finds the message revealed in the recording and draws the same message, and
+# the replay in the window shows it again while it still plays.
+set -euo pipefail
+game=$1
+sim=$2
+work=$3
+. "$(dirname "$0")/xvfb_lib.sh"
+begin_window_test "$work"
+export SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/replay_lib.sh"
+
+# The message's box: Label2's place, black along its top and holding white text.
+message() { convert "$1" -crop 262x24+184+504 +repage "$2"; }
+shown() {
+  shot shot.png || return 1
+  local edge text
+  edge=$(convert shot.png -crop 150x2+184+504 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+  text=$(convert shot.png -crop 262x24+184+504 +repage -colorspace gray -threshold 80% -format '%[fx:mean]' info:)
+  awk -v e="$edge" -v t="$text" 'BEGIN { exit !(e == 0 && t > 0.04) }'
+}
+
+start_game_window "$game" --autopilot --record auto.sim
+start=$SECONDS
+POLL_EVERY=1 poll_until 150 shown || fail "no message after $((SECONDS - start)) s"
+message shot.png played.png
+# Played on well past the reveal, so that the replay still plays when a slow
+# screenshot finds its message.
+sleep 20
+close_game
+
+summary=$("$sim" --summary auto.sim) || fail "corvane-sim refused the recording"
+echo "recorded $(wc -c <auto.sim) bytes: $summary"
+grep -q '"revealed":true' <<<"$summary" || fail "the recording does not reveal the message: $summary"
+"$sim" --dump-frame simulated.bmp auto.sim
+message simulated.bmp simulated.png
+diff=$(pixels_differ simulated.png played.png)
+[ "$diff" = 0 ] || fail "corvane-sim's message differs from the window's in $diff pixels"
+
+start_game_window "$game" --replay auto.sim
+POLL_EVERY=1 poll_until 150 shown || fail "the replay showed no message"
+[ "$(caption)" = "Corvane – replay" ] || fail "the message came after the replay ended (caption '$(caption)')"
+message shot.png replayed.png
+diff=$(pixels_differ replayed.png played.png)
+[ "$diff" = 0 ] || fail "the replay's message differs from the recorded one in $diff pixels"
+close_game
+echo "replay reveal test passed"

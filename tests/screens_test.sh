@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real window on screens of several sizes: --scale 2 shows the simulator's
+# frame with every pixel an exact 2 x 2 block; --scale auto picks the largest
+# scale that fits; on a 1024 x 600 screen the window is moved inside; on a
+# 1920 x 1080 screen F11 and Alt+Enter switch to fullscreen (square pixels,
+# centred on black, under a window manager that does fullscreen) and back.
+set -euo pipefail
+game=$1
+sim=$2
+work=$3
+. "$(dirname "$0")/xvfb_lib.sh"
+begin_window_test "$work"
+
+# The frame after one key (A shows the best score), as the simulator draws it.
+printf 'key 65\n' | "$sim" --dump-frame frame.bmp -
+differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# start_sized WxH COMMAND...: like start_game, for a window of another size.
+start_sized() {
+  local size=$1
+  shift
+  "$@" >game.out 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --pid "$pid" 2>/dev/null | head -n1 || true)
+    [ -n "$win" ] && [ "$(xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" = "$size" ] && break
+    win=""
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no ${size} window appeared; the game said: $(cat game.out)"
+  viewable() { xwininfo -id "$win" | grep -q IsViewable; }
+  poll_until 10 viewable || fail "the window was not shown"
+}
+stop_game() {
+  kill -TERM "$pid"
+  wait "$pid" || fail "the game exited with status $?"
+  pid=""
+}
+where() { xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x "," y}'; }
+size() { xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+sized() { [ "$(size)" = "$1" ]; }
+shows() {  # shows PICTURE: the window's content is exactly that picture
+  import -silent -window "$win" shot.png 2>/dev/null && [ "$(differ shot.png "$1")" = 0 ]
+}
+# A shows the best score; pressed until it does, since a loaded machine may
+# still be busy bringing the window up. Pressing it again changes nothing.
+shows_after_a() { xdotool key --window "$win" a && shows "$1"; }
+
+# --scale 2: nearest-neighbour x2 of the simulator's frame, at the usual place.
+convert frame.bmp -scale 200% frame2.png
+start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale 2
+poll_until 10 shows_after_a frame2.png || fail "--scale 2 is not the frame doubled ($(differ shot.png frame2.png) pixels differ)"
+[ "$(where)" = 512,131 ] || fail "--scale 2 window at $(where), not 512,131"
+stop_game
+# auto on 2560 x 1440: 1200 fits, 1800 does not.
+start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale auto
+stop_game
+kill "$xvfb"
+
+# A 1024 x 600 screen: the window moves in from 512,131 to fit.
+XVFB_SCREEN=1024x600x24 start_xvfb
+start_sized 600x600 env SDL_AUDIODRIVER=dummy "$game" --scale auto
+[ "$(where)" = 424,0 ] || fail "on 1024 x 600 the window is at $(where), not 424,0"
+stop_game
+kill "$xvfb"
+
+# 1920 x 1080 under a window manager: fullscreen and back.
+XVFB_SCREEN=1920x1080x24 start_xvfb
+openbox >wm.out 2>&1 &
+wm=$!
+on_exit() { kill "$wm" 2>/dev/null || true; }
+poll_until 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "the window manager did not start"
+start_sized 600x600 env SDL_AUDIODRIVER=dummy "$game"
+poll_until 10 shows_after_a frame.bmp || fail "the window does not show the frame"
+xdotool key --window "$win" F11
+poll_until 10 sized 1920x1080 || fail "F11 did not go fullscreen ($(size))"
+# 1080 / 600 = 1.8: the frame is doubled, then smoothed down to 1080 x 1080.
+convert frame.bmp -scale 200% -resize 1080x1080 frame-fs.png
+fullscreen_right() {
+  import -silent -window "$win" fs.png 2>/dev/null || return 1
+  convert fs.png -crop 1080x1080+420+0 +repage picture.png
+  # Black margins: the whole shot but the picture is black.
+  [ "$(convert fs.png -fill black -draw 'rectangle 420,0 1499,1079' -format '%[fx:maxima]' info:)" = 0 ] &&
+    [ "$(compare -metric RMSE picture.png frame-fs.png null: 2>&1 | sed 's/.*(\(.*\))/\1/' | awk '{print ($1 < 0.03)}')" = 1 ]
+}
+poll_until 10 fullscreen_right || fail "the fullscreen picture is not the frame centred on black ($(compare -metric RMSE picture.png frame-fs.png null: 2>&1))"
+xdotool key --window "$win" alt+Return
+poll_until 10 sized 600x600 || fail "Alt+Return did not leave fullscreen ($(size))"
+poll_until 10 shows frame.bmp || fail "back in the window, the frame is not as before ($(differ shot.png frame.bmp) pixels differ)"
+stop_game
+echo "screens test passed"

@@ -1,0 +1,119 @@
+// A gamepad driving the real game window in the real loop: SDL's virtual
+// joystick stands in for the pad, the offscreen video driver for the display.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "platform/application.h"
+
+namespace corvane {
+namespace {
+
+// What the test does, step by step, each at a time after the window opened.
+struct Step {
+  int atMs;
+  std::function<void()> run;
+};
+
+class GamepadInTheLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No window has the keyboard focus offscreen; pads still count.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    // The game writes its music file into the working folder.
+    dir_ = std::filesystem::temp_directory_path() / ("corvane-pad-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    Application.Initialize();
+  }
+  void TearDown() override {
+    Application.Finalize();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Runs the window until the last step, which closes it.
+  void Play(TForm1& form, std::vector<Step> steps) {
+    Timer clock(form);
+    clock.Interval = 10;
+    const auto start = Timer::Clock::now();
+    std::size_t next = 0;
+    clock.OnTimer = [&] {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Timer::Clock::now() - start).count();
+      while (next < steps.size() && steps[next].atMs <= ms) steps[next++].run();
+    };
+    clock.SetEnabled(true);
+    steps.push_back({steps.back().atMs + 50, [&] { static_cast<TForm&>(form).Close(); }});
+    Application.Run(form);
+    EXPECT_EQ(next, steps.size()) << "the loop ended before the steps";
+  }
+
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged) {
+  TForm1 form({});
+  form.Create("icon");
+  SDL_Joystick* pad = nullptr;
+  const auto press = [&](bool down) { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0); };
+  std::int32_t top = 0;
+  Play(form, {
+      {100, [&] {
+         SDL_VirtualJoystickDesc desc{};
+         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+         desc.name = "test pad";
+         const int index = SDL_JoystickAttachVirtualEx(&desc);
+         ASSERT_GE(index, 0) << SDL_GetError();
+         pad = SDL_JoystickOpen(index);
+         ASSERT_NE(pad, nullptr) << SDL_GetError();
+       }},
+      {300, [&] {
+         EXPECT_TRUE(form.scene.Image11.Visible) << "the start screen went before any press";
+         press(true);
+       }},
+      {400, [&] {
+         EXPECT_FALSE(form.scene.Image11.Visible) << "A did not act as Space";
+         EXPECT_TRUE(form.Timer1.Enabled()) << "A did not start a round";
+       }},
+      // Held: after half a second it repeats, each repeat a boost, so the
+      // shuttle climbs above where the round put it (250) instead of falling.
+      {1500, [&] {
+         EXPECT_TRUE(form.Timer1.Enabled()) << "the round ended while A was held";
+         EXPECT_LT(form.scene.Image1.Top, 250) << "holding A did not keep boosting";
+         press(false);
+       }},
+      {1800, [&] { top = form.scene.Image1.Top; }},
+      {2000, [&] {
+         EXPECT_GT(form.scene.Image1.Top, top) << "A released, and the shuttle still rises";
+         press(true);  // held again, then the pad goes away while held
+       }},
+      {2100, [&] {
+         SDL_JoystickClose(pad);
+         SDL_JoystickDetachVirtual(0);
+         pad = nullptr;
+       }},
+      {2900, [&] { top = form.scene.Image1.Top; }},
+      // Falling, or already crashed: either way no repeat goes on.
+      {3100, [&] {
+         if (form.Timer1.Enabled()) {
+           EXPECT_GT(form.scene.Image1.Top, top) << "the unplugged pad's button still repeats";
+         }
+       }},
+  });
+}
+
+}  // namespace
+}  // namespace corvane
