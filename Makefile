@@ -9,7 +9,7 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
-            xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox \
+            xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox weston \
             desktop-file-utils appstream mandoc
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
@@ -136,10 +136,15 @@ clean:
 # Installing: `make install` (PREFIX, default /usr/local; DESTDIR honoured);
 # `make uninstall` removes exactly what the last `make install` wrote, listed in
 # $(BUILD)/installed.txt (cmake's own manifest is rewritten by every install,
-# the tests' included). `make package` builds the Debian package into $(BUILD)/
-# and checks it with lintian.
+# the tests' included). `make package` builds the programs afresh in
+# $(PACKAGE_BUILD)/ with Debian's hardening flags (dpkg-buildflags, all of
+# them: fortify, stack protector, relro with bind-now, PIE), makes the Debian
+# package there and checks it with lintian --pedantic.
 PREFIX ?= /usr/local
 PACKAGE_PACKAGES := dpkg-dev file lintian man-db
+PACKAGE_BUILD ?= build-package
+# CMake reads no CPPFLAGS, so the preprocessor's flags (fortify) join the compilers'.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -152,8 +157,14 @@ uninstall:
 	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
 	rm $(BUILD)/installed.txt
 
-package: build
+package: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
-	rm -f $(BUILD)/corvane_*.deb
-	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error $(BUILD)/corvane_*.deb
+	CFLAGS="$$($(DEB_FLAGS) CFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	CXXFLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+	ASMFLAGS="$$($(DEB_FLAGS) ASFLAGS)" LDFLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF \
+	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/corvane_*.deb
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	lintian --pedantic --fail-on error,warning,pedantic $(PACKAGE_BUILD)/corvane_*.deb

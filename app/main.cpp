@@ -13,6 +13,7 @@
 #include "app/form1.h"
 #include "app/options.h"
 #include "app/session_files.h"
+#include "cli/args.h"
 #include "platform/application.h"
 #include "platform/signals.h"
 
@@ -54,14 +55,23 @@ int main(int argc, char** argv) {
   FormOptions options;
   bool runtimeFolder = false;
   std::string recordPath, replayPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--record" || a == "--replay") {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+  ArgWalker args(argc, argv);
+  while (args.Next()) {
+    const std::string_view a = args.Name();
+    if (!args.IsOption()) {
+      std::cerr << "corvane: unexpected argument '" << a << "': the game takes options only (see --help)\n";
+      return 2;
+    } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" ||
+                                         a == "--fullscreen" || a == "--help" || a == "--version")) {
+      std::cerr << "corvane: option '" << a << "' takes no value (see --help)\n";
+      return 2;
+    } else if (a == "--record" || a == "--replay") {
+      const auto value = args.TakeValue();
+      if (!value || value->empty()) {
         std::cerr << "corvane: " << a << " needs a file name\n";
         return 2;
       }
-      (a == "--record" ? recordPath : replayPath) = argv[++i];
+      (a == "--record" ? recordPath : replayPath) = std::string(*value);
     } else if (a == "--autopilot") {
       options.autopilot = true;
     } else if (a == "--runtime-dir") {
@@ -71,13 +81,13 @@ int main(int argc, char** argv) {
     } else if (a == "--fullscreen") {
       options.fullscreen = true;
     } else if (a == "--scale") {
-      const std::optional<int> scale = i + 1 < argc ? ParseScale(argv[i + 1]) : std::nullopt;
+      const auto value = args.TakeValue();
+      const std::optional<int> scale = value ? ParseScale(*value) : std::nullopt;
       if (!scale) {
         std::cerr << "corvane: --scale takes a whole number from 1 to 8, or auto (see --help)\n";
         return 2;
       }
       options.scale = *scale;
-      ++i;
     } else if (a == "--help") {
       std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--mute] [--scale N|auto]\n"
                    "               [--fullscreen] [--runtime-dir]\n"
@@ -85,11 +95,11 @@ int main(int argc, char** argv) {
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
                    "  --autopilot      the game plays itself\n"
-                   "  --record FILE    write the session to FILE (a new file) as a corvane-sim script\n"
-                   "  --replay FILE    play FILE's session back (your keys are ignored), then carry\n"
+                   "  --record=FILE    write the session to FILE (a new file) as a corvane-sim script\n"
+                   "  --replay=FILE    play FILE's session back (your keys are ignored), then carry\n"
                    "                   on live; not with --record or --autopilot\n"
                    "  --mute           start with the music muted (M mutes and unmutes)\n"
-                   "  --scale N        the window N times as large, 1 to 8; auto: the largest\n"
+                   "  --scale=N        the window N times as large, 1 to 8; auto: the largest\n"
                    "                   that fits the screen\n"
                    "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
                    "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
@@ -98,7 +108,10 @@ int main(int argc, char** argv) {
                    "\n"
                    "Keys: Space boosts and starts a round; P or Pause pauses and resumes (P or\n"
                    "Space resumes); M mutes; F11 or Alt+Enter switches fullscreen. A gamepad's\n"
-                   "face buttons, shoulders and Start, and a left click, act as Space.\n";
+                   "face buttons, shoulders and Start, and a left click, act as Space.\n"
+                   "\n"
+                   "Exit status: 0 the window was closed; 1 no window could be opened, or the\n"
+                   "display was lost; 2 a bad option or session file.\n";
       return 0;
     } else if (a == "--version") {
       std::cout << "corvane " CORVANE_VERSION "\n";
@@ -123,6 +136,8 @@ int main(int argc, char** argv) {
   // Interrupt, terminate and hang-up close the window like its close button.
   RouteCloseSignals();
   Application.Title = "Corvane";
+  Application.ExeName = "corvane";
+  Application.AppId = "io.github.corvane.Corvane";
   int status = 0;
   try {
     Application.Initialize();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,18 @@ TApplication Application;
 namespace {
 // Drivers that draw nowhere: a window there cannot be seen, nor a box dismissed.
 bool Headless(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+
+// Which displays were tried, for the error when none answered: the player
+// needs to hear "not set" only when nothing is set.
+std::string DisplaysTried() {
+  std::string tried;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    tried += (tried.empty() ? " at " : " nor at ") + std::string(name) + "=" + value;
+  }
+  return tried.empty() ? " (neither DISPLAY nor WAYLAND_DISPLAY is set)" : tried;
+}
 }  // namespace
 
 void TApplication::Initialize() {
@@ -40,6 +53,15 @@ void TApplication::Initialize() {
   // first such free and keep the later ones in its heap for good.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+  // The windows' class (WM_CLASS on X11, the app id on Wayland) ties them to
+  // the desktop entry of that name: its icon and name in the task bar. SDL
+  // reads these when its video starts; a player's own setting stands.
+#ifndef _WIN32
+  if (!AppId.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", AppId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", AppId.c_str(), 0);
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
   initialized_ = true;
   // With no reachable display SDL falls back to a driver that draws nowhere;
@@ -48,9 +70,17 @@ void TApplication::Initialize() {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (Headless(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver.data()) != 0)) {
     Finalize();
-    throw std::runtime_error("cannot open a window: no display could be reached (is DISPLAY set?)");
+    throw std::runtime_error("cannot open a window: no display could be reached" + DisplaysTried());
   }
   NoteDriver("video", driver.data());
+  // Frames are composed in software and shown through the window surface. On
+  // X11 SDL's native framebuffer (shared memory) does that at a tenth of the
+  // cost of its GL path; Windows, offscreen and dummy have one too. Wayland has
+  // no native framebuffer, and with the hint set there SDL gives no window
+  // surface at all.
+  if (driver == "x11" || driver == "windows" || driver == "offscreen" || driver == "dummy") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
 }
 
 void TApplication::Finalize() {
@@ -69,23 +99,21 @@ void TApplication::Guard(const std::function<void()>& handler) {
 void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
 
 void TApplication::ShowError(const std::string& message) {
-  std::cerr << Title << ": " << message << std::endl;
+  std::cerr << ExeName << ": " << message << std::endl;
   SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
-  // SDL's box first. It cannot show on an X server without core fonts, nor on
-  // Wayland without zenity; then ours, drawn with our own fonts.
-  int shown = -1;
-  if (!WaitForBox([&] {
-        shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner);
-      })) {
-    return;  // the program is closing
-  }
-  if (shown == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
-  const std::string why = SDL_GetError();
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
+#ifdef _WIN32
+  // The system's own box, which looks like every other on the desktop.
+  WaitForBox([&] { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner); });
+#else
+  // Ours on X11 and Wayland: SDL's forks a child there, needs the server's core
+  // fonts (X11) or zenity (Wayland), does not wrap, and can open off-screen.
   try {
     WaitForBox([&] { ShowErrorBox(Title, message, owner); });
   } catch (const std::exception& e) {
-    std::cerr << Title << ": no error box could be shown: " << why << "; " << e.what() << std::endl;
+    std::cerr << ExeName << ": no error box could be shown: " << e.what() << std::endl;
   }
+#endif
 }
 
 void TApplication::Run(TForm& form) {

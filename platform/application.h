@@ -13,6 +13,12 @@ class TForm;
 class TApplication {
  public:
   std::string Title;
+  // The program's name, in lowercase, at the start of every message on
+  // standard error.
+  std::string ExeName;
+  // The desktop's name for the program, its desktop entry's: the class of
+  // every window it opens.
+  std::string AppId;
 
   // Starts SDL's video and events; throws on failure.
   void Initialize();
@@ -29,7 +35,7 @@ class TApplication {
   void Guard(const std::function<void()>& handler);
   void ShowException(const std::exception& e);
   // Writes the message to standard error and shows it in the error box: SDL's
-  // where the desktop can show it, else ours. Returns once the box is
+  // on Windows, ours elsewhere. Returns once the box is
   // dismissed, or at once when a close signal has come.
   void ShowError(const std::string& message);
 

@@ -21,8 +21,8 @@ void NoteDriver(const char* kind, const char* name) {
   if (!name) return;
   for (const Unusual& u : kUnusual) {
     if (u.kind != kind || u.name != name || !said.insert(std::string(kind) + "/" + name).second) continue;
-    // Not in the "Corvane: " form of an error: this is a note, and the game goes on.
-    std::cerr << "Corvane runs on SDL's " << name << " " << kind << " driver: " << u.why << std::endl;
+    // Marked as a note, not an error: the game goes on.
+    std::cerr << "corvane: note: running on SDL's " << name << " " << kind << " driver: " << u.why << std::endl;
   }
 }
 

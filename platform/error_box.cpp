@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/box_text.h"
+#include "platform/fonts.h"
+#include "platform/held_keys.h"
 #include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
 #include "platform/signals.h"
-#include "platform/fonts.h"
 #include "platform/notes.h"
 
 namespace corvane {
@@ -25,7 +27,6 @@ constexpr int kMargin = 20;        // around the mark and the text
 constexpr int kMark = 32;          // the error mark's diameter
 constexpr int kMarkGap = 14;       // between the mark and the text
 constexpr int kWrapWidth = 400;    // the message wraps at this width
-constexpr int kMaxTextHeight = 480;
 constexpr int kMinWidth = 280;
 constexpr int kStrip = 48;         // the grey strip holding the button
 constexpr int kButtonWidth = 88;
@@ -89,12 +90,23 @@ struct Face {
   SDL_Rect button;
 };
 
-Face Compose(const std::string& message) {
+// The face for `message`, its text cut after the last whole line that keeps
+// the box within `maxHeight`.
+Face Compose(const std::string& message, int maxHeight) {
   LabelFonts fonts;
   TTF_Font* font = fonts.Get(kMessageFace, false, kMessageCell);
-  SurfacePtr text = Text(font, message, kWrapWidth);
+  // A word wider than a line (a long folder name) cannot wrap: it is shortened
+  // in the middle instead, the full text being on standard error.
+  const std::string fitted = FitWords(message, kWrapWidth, [font](std::string_view piece) {
+    int w = 0;
+    return TTF_SizeUTF8(font, std::string(piece).c_str(), &w, nullptr) == 0 ? w : 0;
+  });
+  // The lines are broken already; SDL_ttf breaks only at our line breaks.
+  SurfacePtr text = Text(font, fitted, 0);
   SurfacePtr ok = Text(font, "OK", kButtonWidth);
-  const int textHeight = std::min(text->h, kMaxTextHeight);
+  const int line = std::max(1, TTF_FontLineSkip(font));
+  const int room = std::max(line, maxHeight - 2 * kMargin - kStrip);
+  const int textHeight = std::min(text->h, room / line * line);
   const int width = std::max(kMinWidth, kMargin + kMark + kMarkGap + text->w + kMargin);
   const int page = kMargin + std::max(kMark, textHeight) + kMargin;
   Face face;
@@ -129,25 +141,56 @@ bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w 
 // Keys, mouse, touch: the box takes all input while it is open.
 bool IsInput(Uint32 type) { return type >= SDL_KEYDOWN && type < SDL_CLIPBOARDUPDATE; }
 
-}  // namespace
-
-void ShowErrorBox(const std::string& title, const std::string& message, SDL_Window* owner) {
-  const Face face = Compose(message);
-  const int w = face.pixels->w, h = face.pixels->h;
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+// Where the box goes: centred over the owner, then moved as little as needed
+// to lie wholly within the usable part of the owner's screen, frame included
+// (the owner's frame stands for the box's, which is not known until shown).
+SDL_Point Place(int w, int h, SDL_Window* owner, const SDL_Rect& usable) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Point at{usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2};
   if (owner) {
     int ox = 0, oy = 0, ow = 0, oh = 0;
     SDL_GetWindowPosition(owner, &ox, &oy);
     SDL_GetWindowSize(owner, &ow, &oh);
-    x = ox + (ow - w) / 2;
-    y = oy + (oh - h) / 2;
+    at = {ox + (ow - w) / 2, oy + (oh - h) / 2};
+    if (SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
   }
-  WindowPtr box(SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
+  at.x = std::max(usable.x + left, std::min(at.x, usable.x + usable.w - right - w));
+  at.y = std::max(usable.y + top, std::min(at.y, usable.y + usable.h - bottom - h));
+  return at;
+}
+
+SDL_Rect UsableBounds(SDL_Window* owner) {
+  const int display = owner ? std::max(0, SDL_GetWindowDisplayIndex(owner)) : 0;
+  SDL_Rect r{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+    if (SDL_GetDisplayBounds(display, &r) != 0) r = {0, 0, 1024, 600};  // the smallest screen we promise
+  }
+  return r;
+}
+
+bool IsDismissKey(SDL_Keycode key) {
+  return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
+}
+
+}  // namespace
+
+void ShowErrorBox(const std::string& title, const std::string& message, SDL_Window* owner) {
+  const SDL_Rect usable = UsableBounds(owner);
+  int frameTop = 0;
+  if (owner) SDL_GetWindowBordersSize(owner, &frameTop, nullptr, nullptr, nullptr);
+  const Face face = Compose(message, usable.h - frameTop);
+  const int w = face.pixels->w, h = face.pixels->h;
+  const SDL_Point at = Place(w, h, owner, usable);
+  WindowPtr box(SDL_CreateWindow(title.c_str(), at.x, at.y, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
   if (!box) ThrowSdlError("error box: cannot create its window");
   if (owner) SDL_SetWindowModalFor(box.get(), owner);  // a dialog of the game window, where the desktop knows that
   SDL_ShowWindow(box.get());
   SDL_RaiseWindow(box.get());
   Present(box.get(), face.pixels.get());
+  // Keys already down now (the Return that started the game, a space held in
+  // play) reach the box as fresh presses once it has the focus: they close it
+  // only after they have gone up.
+  HeldKeys held(box.get(), {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE});
 
   // Its own little loop. What belongs to the program's loop (quit, the game
   // window's events, our messages) waits and is put back afterwards.
@@ -157,7 +200,14 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   std::vector<std::unique_ptr<SDL_GameController, SdlFree<SDL_GameController, SDL_GameControllerClose>>> pads;
   for (bool open = true; open && !CloseRequested();) {
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) ThrowSdlError("error box: cannot wait for events");
+    // While a key is held from before, look again now and then: its release
+    // may come with no event.
+    const int wait = held.Any() ? 50 : -1;
+    if (!SDL_WaitEventTimeout(&e, wait)) {
+      if (wait < 0) ThrowSdlError("error box: cannot wait for events");
+      held.Refresh();
+      continue;
+    }
     switch (e.type) {
       case SDL_QUIT:
         later.push_back(e);
@@ -173,19 +223,15 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
         }
         break;
       case SDL_KEYDOWN:
-        // A key already held when the box opened (Space, while playing) repeats:
-        // only a fresh press dismisses it.
-        if (e.key.windowID != id || e.key.repeat) break;
-        switch (e.key.keysym.sym) {
-          case SDLK_RETURN:
-          case SDLK_KP_ENTER:
-          case SDLK_SPACE:
-          case SDLK_ESCAPE:
-            open = false;
-            break;
-          default:
-            break;
-        }
+        // Only a press that began after the box showed: not an auto-repeat,
+        // not a key held since before.
+        if (e.key.windowID != id || e.key.repeat || !IsDismissKey(e.key.keysym.sym)) break;
+        if (!held.Held(e.key.keysym.sym)) open = false;
+        break;
+      case SDL_KEYUP:
+        // Asked of the display rather than taken from the event: losing the
+        // focus also sends key-ups, for keys still down.
+        held.Refresh();
         break;
       case SDL_CONTROLLERDEVICEADDED:
         // Opened here too, so a pad plugged in while the box shows can answer
@@ -212,7 +258,11 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
         break;
     }
   }
-  box.reset();
+  // Hidden, not destroyed: SDL 2.26 may still send its wake-up message to the
+  // window it last waited in, from another thread, and a message to a
+  // destroyed X window ends the program (BadWindow). SDL_Quit destroys it.
+  SDL_HideWindow(box.get());
+  static_cast<void>(box.release());
   for (SDL_Event& e : later) {
     if (SDL_PushEvent(&e) != 1) {
       NoteOnce(std::string("an event that came while the error box showed was lost: ") + SDL_GetError());

@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <exception>
+#include <utility>
+
 #include "platform/application.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
@@ -23,8 +26,6 @@ TForm::~TForm() {
 }
 
 void TForm::Create(const char* iconResource) {
-  // Presenting through the window surface without the GL path costs a tenth as much.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The display the window was designed for, or the first: its usable area
   // (without panels) decides the scale and keeps the window on screen.
   const SDL_Point at{settings_.Left, settings_.Top};
@@ -100,7 +101,7 @@ void TForm::Close() {
 void TForm::Update() {
   if (!dirty_ || !window_ || closed_ || !OnPaint) return;
   dirty_ = false;
-  Application.Guard([&] {
+  try {
     // The window surface is SDL's off-screen buffer for the window: at 1:1 the
     // frame is composed straight into it, and the update shows it in one piece.
     SDL_Surface* target = view_.Target(window_.get());
@@ -108,7 +109,12 @@ void TForm::Update() {
     OnPaint(target);
     if (view_.Present(window_.get()) != 0) ThrowSdlError("cannot show the frame");
     TimingLog::Get().Presented();
-  });
+    drawFailed_ = false;
+  } catch (const std::exception& e) {
+    // Shown once, not a box for every frame; the next frames still try, and a
+    // failure after a frame that worked is shown again.
+    if (!std::exchange(drawFailed_, true)) Application.ShowException(e);
+  }
 }
 
 void TForm::Dispatch(const SDL_Event& e) {

@@ -87,6 +87,7 @@ class TForm {
   bool fullscreen_ = false;
   bool closed_ = false;
   bool dirty_ = true;
+  bool drawFailed_ = false;  // the last frame could not be drawn, and the player was told
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 /* The artwork and the music track, carried inside the executable. The files
-   are found through the assembler's include path (-Wa,-I<assets>). */
+   are found through the assembler's include path (-Wa,-I<assets>). Built
+   without CORVANE_WITH_TRACK for the programs that never play the music. */
 #define RESOURCE(sym, file)          \
   .section .rodata.sym, "a";        \
   .balign 16;                        \
@@ -21,7 +22,9 @@ RESOURCE(corvane_res_explosion, "explosion.bmp")
 RESOURCE(corvane_res_start, "start.bmp")
 RESOURCE(corvane_res_gameover, "gameover.bmp")
 RESOURCE(corvane_res_icon, "icon.bmp")
+#ifdef CORVANE_WITH_TRACK
 RESOURCE(corvane_res_Intro, "Intro.mp3")
+#endif
 
 #ifdef CORVANE_EMBEDDED_FONTS
 /* Where there is no fontconfig to find them: the faces the labels draw with. */

@@ -21,7 +21,9 @@ CORVANE_DECLARE(corvane_res_explosion)
 CORVANE_DECLARE(corvane_res_start)
 CORVANE_DECLARE(corvane_res_gameover)
 CORVANE_DECLARE(corvane_res_icon)
+#ifdef CORVANE_WITH_TRACK
 CORVANE_DECLARE(corvane_res_Intro)
+#endif
 #ifdef CORVANE_EMBEDDED_FONTS
 CORVANE_DECLARE(corvane_res_DejaVuSans)
 CORVANE_DECLARE(corvane_res_DejaVuSans_Bold)
@@ -42,7 +44,10 @@ const std::array kResources{
     CORVANE_ENTRY(backdrop), CORVANE_ENTRY(stars1),    CORVANE_ENTRY(stars2),
     CORVANE_ENTRY(obstacle), CORVANE_ENTRY(glide),     CORVANE_ENTRY(boost),
     CORVANE_ENTRY(dive),     CORVANE_ENTRY(explosion), CORVANE_ENTRY(start),
-    CORVANE_ENTRY(gameover), CORVANE_ENTRY(icon),      CORVANE_ENTRY(Intro),
+    CORVANE_ENTRY(gameover), CORVANE_ENTRY(icon),
+#ifdef CORVANE_WITH_TRACK
+    CORVANE_ENTRY(Intro),
+#endif
 #ifdef CORVANE_EMBEDDED_FONTS
     CORVANE_ENTRY(DejaVuSans), CORVANE_ENTRY(DejaVuSans_Bold),
     CORVANE_ENTRY(DejaVuSansMono), CORVANE_ENTRY(DejaVuSansMono_Bold),

@@ -1,5 +1,8 @@
 // The data resources carried inside the executable: the pictures by their
-// names ("backdrop", "glide", ... "icon") and the music track "Intro".
+// names ("backdrop", "glide", ... "icon") and the music track "Intro". The
+// library comes in two builds: corvane_resources with the track, for the game,
+// and corvane_pictures without it, for the programs that never play it
+// (corvane-sim, 4 MB smaller). The painter uses whichever its program links.
 #pragma once
 
 #include <cstdint>

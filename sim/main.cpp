@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/args.h"
 #include "render/painter.h"
 #include "sim/file_io.h"
 #include "sim/quoted.h"
@@ -22,8 +23,9 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: corvane-sim [OPTIONS] [SCRIPT]\n"
+    "usage: corvane-sim [OPTIONS] [--] [SCRIPT]\n"
     "Runs the game without a window or sound, driven by SCRIPT (or standard input).\n"
+    "Options take their value as --gaps LIST or --gaps=LIST; -- ends the options.\n"
     "\n"
     "  --gaps LIST        comma-separated gap tops 50..399, used in turn\n"
     "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
@@ -174,14 +176,22 @@ int main(int argc, char** argv) {
   bool summary = false;
   std::set<std::string_view> seen;
   try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string_view a = argv[i];
+    corvane::ArgWalker args(argc, argv);
+    while (args.Next()) {
+      const std::string_view a = args.Name();
       auto value = [&]() -> std::string_view {
-        if (i + 1 >= argc) Fail(std::string(a) + " needs a value");
-        return argv[++i];
+        const auto v = args.TakeValue();
+        if (!v) Fail(std::string(a) + " needs a value");
+        return *v;
       };
-      if (a.size() > 1 && a[0] == '-' && !seen.insert(a).second) Fail(std::string(a) + " is given twice");
-      if (a == "--help" || a == "--version") {
+      if (args.IsOption() && !seen.insert(a).second) Fail(std::string(a) + " is given twice");
+      const bool flag = a == "--help" || a == "--version" || a == "--trace" || a == "--summary";
+      if (flag && args.HasInlineValue()) Fail(std::string(a) + " takes no value");
+      if (!args.IsOption()) {
+        if (haveScript) Fail("only one script may be given");
+        scriptPath = a;
+        haveScript = true;
+      } else if (a == "--help" || a == "--version") {
         if (a == "--help") out << kUsage;
         else out << "corvane-sim " CORVANE_VERSION "\n";
         out.flush();
@@ -202,13 +212,8 @@ int main(int argc, char** argv) {
       } else if (a == "--dump-frame") {
         framePath = value();
         if (framePath.empty()) Fail("--dump-frame needs a file name");
-      } else if (a.size() > 1 && a[0] == '-') {
-        Fail("unknown option " + corvane::Quoted(a) + " (see --help)");
-      } else if (haveScript) {
-        Fail("only one script may be given");
       } else {
-        scriptPath = a;
-        haveScript = true;
+        Fail("unknown option " + corvane::Quoted(a) + " (see --help)");
       }
     }
     if (options.seeded && options.gaps) Fail("--seed and --gaps exclude each other: --gaps fixes every gap");

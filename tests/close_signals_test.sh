@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Close signals end the real game cleanly at any moment: status 0, no track file
 # left, no window or box left on the display, the user's files untouched. While
-# an error box is open (SDL's own where the server has core fonts, FONTS=core;
-# ours where it has none, FONTS=none), while playing, and right at start-up,
+# an error box is open (ours, whether the server has core fonts, FONTS=core,
+# or none, FONTS=none), while playing, and right at start-up,
 # from the moment the game has blocked the signals to route them.
 set -euo pipefail
 game=$1
@@ -10,7 +10,7 @@ work=$2
 fonts=$3
 . "$(dirname "$0")/xvfb_lib.sh"
 begin_window_test "$work" "$fonts"
-if [ "$fonts" = core ]; then kind="SDL's"; else kind=ours; fi
+kind=ours  # SDL's own box is not used on X11
 
 gone() { ! kill -0 "$1" 2>/dev/null; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }

@@ -48,7 +48,10 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the met
 # provides the installed programs.
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "the desktop entry's categories are not Game;ArcadeGame;"
+grep -qx "StartupWMClass=$id" "$desktop" || fail "the desktop entry does not name the window class $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -q "<project_license>Zlib</project_license>" "$metainfo" || fail "the metainfo does not give the licence"
+grep -qx "License: Zlib" "$p/share/doc/corvane/copyright" || fail "the copyright file does not give the licence"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
 for bin in $(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo"); do
@@ -67,6 +70,9 @@ done
 # mandoc reports warnings and errors (not style hints such as a cross-reference
 # to a page that is not installed yet).
 for page in "$p"/share/man/man6/*.6.gz; do
+  # The footer names the system the page belongs to, not "BSD".
+  footer=$(mandoc -Tascii "$page" | tail -n 1)
+  [[ "$footer" == "Corvane $version "* ]] || fail "$page's footer is \"$footer\", not Corvane $version"
   out=$(mandoc -Tlint -W warning "$page" 2>&1) || fail "mandoc -Tlint: $out"
   [ -z "$out" ] || fail "mandoc -Tlint: $out"
 done
@@ -76,8 +82,11 @@ done
 for prog in corvane corvane-sim; do
   got=$("$p/bin/$prog" --version)
   [ "$got" = "$prog $version" ] || fail "installed $prog --version says \"$got\""
-  help=$("$p/bin/$prog" --help | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
-  man=$(mandoc -Tascii "$p/share/man/man6/$prog.6.gz" | sed "s/.\x08//g" | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
+  # Either text may show the other program with its own options ("corvane-sim --summary").
+  other=$([ "$prog" = corvane ] && echo corvane-sim || echo corvane)
+  help=$("$p/bin/$prog" --help | sed "s/$other --[a-z-]*//g" | grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
+  man=$(mandoc -Tascii "$p/share/man/man6/$prog.6.gz" | sed -e "s/.\x08//g" -e "s/$other --[a-z-]*//g" |
+    grep -oE -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)
   [ "$help" = "$man" ] || fail "$prog: options in --help and in the manual page differ:
 $(diff <(echo "$help") <(echo "$man"))"
 done

@@ -43,7 +43,7 @@ for row in "${cases[@]}"; do
   [ "$found" = "$where/Intro.mp3" ] || fail "$name: Intro.mp3 found at: $found"
   if [ "$say" = - ]; then
     # The one-line note on SDL's dummy audio driver is expected; nothing else.
-    said=$(grep -v "^Corvane runs on SDL's dummy audio driver" "$work/$name.out" || true)
+    said=$(grep -v "^corvane: note: running on SDL's dummy audio driver" "$work/$name.out" || true)
     [ -z "$said" ] || fail "$name: the game said: $said"
   else
     grep -q "$say" "$work/$name.out" || fail "$name: the game did not say \"$say\": $(cat "$work/$name.out")"

@@ -4,8 +4,8 @@
 # shows the reason readably, the box goes when dismissed, the game comes up and
 # plays, SIGTERM closes it with status 0, and the user's files are exactly as
 # they were. Also: our own leftover track is taken over quietly and removed at
-# close. FONTS is "core" (SDL's own box shows) or "none" (no core fonts, as on a
-# fresh machine: our box shows, and each case dismisses it another way).
+# close. FONTS is "core" (the server has core fonts) or "none" (none, as on a
+# fresh machine); our box shows on both, and each case dismisses it another way.
 set -euo pipefail
 game=$1
 work=$2
@@ -22,7 +22,7 @@ on_exit() {
 }
 begin_window_test "$work" "$fonts"
 fail() { echo "FAIL: $fonts fonts: ${case:-}: $*" >&2; exit 1; }
-if [ "$fonts" = core ]; then kind="SDL's"; else kind=ours; fi
+kind=ours  # SDL's own box is not used on X11
 
 # Everything in a folder, links with their targets, files with their contents.
 snapshot() {
@@ -78,8 +78,11 @@ dismiss() {
       read -r w h < <(xwininfo -id "$box" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
       xdotool mousemove --window "$box" $((w - 54)) $((h - 24)) click 1 ;;  # OK, bottom right
     close) "$close_window" "$box" ;;
-    # The key's release may find the box gone already, which xdotool reports.
-    *) xdotool key --window "$box" "$how" 2>/dev/null || true ;;
+    # The key's release may find the box gone already, which xdotool reports,
+    # and the key would stay down on the server for the next case's box (which
+    # ignores a key held since before it showed): let it go explicitly.
+    *) xdotool key --window "$box" "$how" 2>/dev/null || true
+       xdotool keyup "$how" 2>/dev/null || true ;;
   esac
 }
 
@@ -99,7 +102,7 @@ run_case() {
   if [ -n "$expect" ]; then
     poll_until 10 error_box_shown || fail "no error box appeared: $(cat "$work/$case.out")"
     box=$(error_box)
-    grep -q "^Corvane: .*$expect" "$work/$case.out" ||
+    grep -q "^corvane: .*$expect" "$work/$case.out" ||
       fail "the error did not say \"$expect\": $(cat "$work/$case.out")"
     [ "$(box_kind "$box")" = "$kind" ] || fail "$(box_kind "$box") box, not $kind"
     poll_until 5 viewable "$box" || fail "the error box is not on the screen"
@@ -116,7 +119,8 @@ run_case() {
   [ -n "$win" ] && poll_until 10 viewable "$win" || fail "the 600x600 game window did not come up"
   if [ -z "$expect" ]; then
     no_error_box || fail "an error box appeared: $(cat "$work/$case.out")"
-    ! grep -q '^Corvane: ' "$work/$case.out" || fail "an error was reported: $(cat "$work/$case.out")"
+    # Notes ("corvane: note: ...") are not errors.
+    ! grep -v '^corvane: note: ' "$work/$case.out" | grep -q '^corvane: ' || fail "an error was reported: $(cat "$work/$case.out")"
     cmp -s "$dir/Intro.mp3" "$here/../assets/Intro.mp3" || fail "Intro.mp3 is not the track while open"
     [ "$(stat -c %i "$dir/Intro.mp3")" != "$leftover" ] || fail "the leftover Intro.mp3 was not replaced"
   fi
@@ -152,6 +156,9 @@ fresh() { dir=$work/$1; mkdir -p "$dir"; }
 fresh foreign_file
 echo "my own song" >"$dir/Intro.mp3"
 run_case foreign_file "a different file of that name is in the way" \
+  "a different file of that name is in the way" Return
+# Again in the same folder: SDL's own box used to show nothing the second time.
+run_case foreign_file_again "a different file of that name is in the way" \
   "a different file of that name is in the way" Return
 
 fresh link_to_user_file

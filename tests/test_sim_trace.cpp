@@ -91,6 +91,13 @@ TEST(SimProgram, BadInputNamesTheFaultAndStopsThere) {
       {"--gaps 100 --gaps 200", "", "--gaps is given twice"},
       {"--trace --trace", "", "--trace is given twice"},
       {"--dump-frame a.bmp --dump-frame b.bmp", "", "--dump-frame is given twice"},
+      {"--gaps=100 --gaps 200", "", "--gaps is given twice"},
+      {"--trace=yes", "", "--trace takes no value"},
+      {"--seed=", "", "--seed: '' is not"},
+      {"--dump-frame=", "", "--dump-frame needs a file name"},
+      {"--seed", "", "--seed needs a value"},
+      {"--frob=1", "", "unknown option '--frob'"},
+      {"-- --trace", "", "cannot open script '--trace'"},
       {"/nonexistent/script.txt", "", "cannot open script '/nonexistent/script.txt': No such file or directory"},
       // Offending text is quoted safely and briefly, whatever bytes it holds.
       {"", std::string("key 3\0" "2\n", 8), "line 1: key code '3\\x002' is"},
@@ -247,6 +254,24 @@ TEST(Quoted, ShowsTextSafelyAndBriefly) {
       {std::string(36, 'x') + "\xff", "'" + std::string(36, 'x') + "\\xff'"},
   };
   for (const Case& c : cases) EXPECT_EQ(corvane::Quoted(c.text), c.quoted);
+}
+
+TEST(SimProgram, OptionsTakeTheirValueEitherWayAndDoubleDashEndsThem) {
+  const std::string script = "key 32\ntick 40\n";
+  const SimRun spaced = RunSim("--trace --gaps 100,200,300", script);
+  ASSERT_EQ(spaced.status, 0) << spaced.err;
+  for (const char* args : {"--trace --gaps=100,200,300", "--gaps=100,200,300 --trace -- -"}) {
+    const SimRun r = RunSim(args, script);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    EXPECT_EQ(r.out, spaced.out) << args;
+  }
+  // A script whose name starts with a dash, after "--".
+  const std::string name = "-script-" + std::to_string(getpid()) + ".sim";
+  std::ofstream(name) << script;
+  const SimRun dashed = RunSim("--trace --gaps 100,200,300 -- " + name, "");
+  std::remove(name.c_str());
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_EQ(dashed.out, spaced.out);
 }
 
 TEST(SimProgram, SameSeedSameRun) {

@@ -30,6 +30,17 @@ hints=$(xprop -id "$win" WM_NORMAL_HINTS _NET_WM_ICON)
 grep -q 'minimum size: 600 by 600' <<<"$hints" && grep -q 'maximum size: 600 by 600' <<<"$hints" \
   || fail "the window can be resized: $hints"
 grep -q 'Icon (32 x 32)' <<<"$hints" || fail "no 32 x 32 icon"
+# The window's class is the desktop entry's name, so the desktop shows the
+# entry's icon and name for it.
+class=$(xprop -id "$win" WM_CLASS)
+[ "$class" = 'WM_CLASS(STRING) = "io.github.corvane.Corvane", "io.github.corvane.Corvane"' ] ||
+  fail "the window's class is not the desktop entry's name: $class"
+# The icon's corners are transparent, as in the installed icons; its middle is not.
+read -ra icon <<<"$(xprop -id "$win" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | cut -d= -f2 | tr -d ',')"
+alpha() { echo $((icon[2 + $2 * 32 + $1] >> 24)); }
+corners="$(alpha 0 0) $(alpha 31 0) $(alpha 0 31) $(alpha 31 31)"
+[ "$corners" = "0 0 0 0" ] || fail "the icon's corners are not transparent: alpha $corners"
+[ "$(alpha 16 16)" = 255 ] || fail "the icon's middle is not opaque: alpha $(alpha 16 16)"
 
 xdotool key --window "$win" space
 left_start() {
@@ -51,6 +62,9 @@ poll_until 10 test -f Intro.mp3 || fail "Intro.mp3 was not written: $(cat lost.o
 [ -n "$(wait_game_window)" ] || fail "no window for the display test: $(cat lost.out)"
 kill "$xvfb"
 poll_until 5 ended || fail "the game kept running after its display went away"
+status=0
+wait "$pid" || status=$?
 pid=""
+[ "$status" = 1 ] || fail "exit status $status when the display went away, not 1: $(cat lost.out)"
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 was left behind when the display went away"
 echo "window test passed"

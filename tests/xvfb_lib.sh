@@ -14,13 +14,14 @@ poll_until() {
 }
 
 # Starts Xvfb on a display it picks itself (no race with other servers); sets
-# DISPLAY and xvfb (the server's pid). The screen is wide enough for SDL's own
-# box, which does not wrap a long message; XVFB_SCREEN (WxHxDEPTH) sets another. -noreset: by default the server resets
+# DISPLAY and xvfb (the server's pid). The screen is 2560 x 1440 unless
+# XVFB_SCREEN names another (WxHxDEPTH). -noreset: by default the server resets
 # when its last client leaves, and a client connecting during that reset is
 # refused, so the game would miss the display our own readiness probe just used.
 # FONTS picks the server's core fonts, which SDL's own message box needs:
 #   none  only the built-in cursor font, as on a fresh machine without xfonts-base;
-#   core  DejaVu Sans as a scalable core font (made in ./core-fonts), as on a desktop;
+#   core  DejaVu Sans as a scalable core font (made in ./core-fonts), as on a desktop
+#         (our error box must look and behave the same on both);
 #   empty the server's default font path, whatever this machine has installed.
 start_xvfb() {
   local fdfile fonts=()
@@ -44,16 +45,26 @@ start_xvfb() {
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
-# Top-level windows titled Corvane, one "id WxH" a line. The title of SDL's own
-# message box is a UTF-8 property that xdotool's name search misses; xwininfo
-# lists it.
+# Top-level windows titled Corvane that are on the screen (a closed error box
+# stays as a hidden window until the game ends), one "id WxH" a line. The
+# title of SDL's own message box is a UTF-8 property that xdotool's name search
+# misses; xwininfo lists it.
 corvane_windows() {
+  local id size
+  all_corvane_windows | while read -r id size; do
+      if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then echo "$id $size"; fi
+    done
+}
+
+# Every window titled Corvane, shown or not.
+all_corvane_windows() {
   xwininfo -root -children 2>/dev/null |
     awk '$2 == "\"Corvane\":" { for (i = 3; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, g, "+"); print $1, g[1] } }'
 }
 
-# The game window is the 600x600 one; an error box is any other.
-game_window_id() { corvane_windows | awk '$2 == "600x600" { print $1; exit }'; }
+# The game window is the 600x600 one, shown or not yet (it is hidden while an
+# error box from its creation is open); an error box is any other on the screen.
+game_window_id() { all_corvane_windows | awk '$2 == "600x600" { print $1; exit }'; }
 error_box() { corvane_windows | awk '$2 != "600x600" { print $1; exit }'; }
 error_box_shown() { [ -n "$(error_box)" ]; }
 no_error_box() { [ -z "$(error_box)" ]; }
@@ -61,7 +72,7 @@ no_error_box() { [ -z "$(error_box)" ]; }
 # Whose error box a window is: "ours" (a window of the game, with its class) or
 # "SDL's" (SDL's own box, drawn by a child process with no class).
 box_kind() {
-  if xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"corvane"'; then echo ours; else echo "SDL's"; fi
+  if xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"io.github.corvane.Corvane"'; then echo ours; else echo "SDL's"; fi
 }
 
 # Prints the text an error box shows, as OCR reads it from a screenshot, on one line.

@@ -5,8 +5,11 @@
 //   artgen OUTDIR            writes the .bmp files into OUTDIR, the desktop icons into OUTDIR/icons
 //   artgen --font PATH OUTDIR  uses another bold TrueType face for the lettering
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "pictures.h"
 
@@ -22,6 +25,48 @@ bool save(const std::string& dir, const char* name, const Image& im) {
     }
     std::printf("wrote %s (%dx%d)\n", path.c_str(), im.w, im.h);
     return true;
+}
+
+// The window's icon keeps its transparent corners: 32 bits a pixel with straight
+// alpha, in a BITMAPV4HEADER whose masks say which byte is which.
+bool writeBmpAlpha(const std::string& path, const Canvas& c) {
+    constexpr uint32_t header = 14 + 108;
+    const uint32_t data = uint32_t(c.w) * uint32_t(c.h) * 4u;
+    std::vector<uint8_t> b(header + data, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, header + data);
+    put32(b, 10, header);
+    put32(b, 14, 108);
+    put32(b, 18, uint32_t(c.w));
+    put32(b, 22, uint32_t(c.h));
+    put16(b, 26, 1);
+    put16(b, 28, 32);
+    put32(b, 30, 3);  // BI_BITFIELDS
+    put32(b, 34, data);
+    put32(b, 38, 2835);
+    put32(b, 42, 2835);
+    put32(b, 54, 0x00FF0000u);  // red
+    put32(b, 58, 0x0000FF00u);  // green
+    put32(b, 62, 0x000000FFu);  // blue
+    put32(b, 66, 0xFF000000u);  // alpha
+    put32(b, 70, 0x73524742u);  // 'sRGB'
+    size_t o = header;
+    for (int r = 0; r < c.h; ++r) {
+        const int y = c.h - 1 - r;
+        for (int x = 0; x < c.w; ++x, o += 4) {
+            const Px& s = c.at(x, y);
+            const float a = std::clamp(s.a, 0.0f, 1.0f);
+            b[o + 3] = to8(a);
+            if (b[o + 3] == 0) continue;
+            b[o + 0] = to8(s.b / a);
+            b[o + 1] = to8(s.g / a);
+            b[o + 2] = to8(s.r / a);
+        }
+    }
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return bool(f);
 }
 
 bool savePng(const std::string& dir, const std::string& name, const Canvas& c) {
@@ -95,7 +140,13 @@ int main(int argc, char** argv) {
     Image over = keyed(gameOverScreen(font), black, 0.3f, {8, 8, 12});
     over.at(0, 599) = black;
     ok &= save(out, "gameover.bmp", over);
-    ok &= save(out, "icon.bmp", icon());
+    // The window's icon: the 32-pixel desktop icon, transparent corners and all.
+    if (writeBmpAlpha(out + "/icon.bmp", iconCanvas(32))) {
+        std::printf("wrote %s/icon.bmp (32x32, with alpha)\n", out.c_str());
+    } else {
+        std::fprintf(stderr, "artgen: cannot write %s/icon.bmp\n", out.c_str());
+        ok = false;
+    }
     std::filesystem::create_directories(out + "/icons", ec);
     for (int size : {16, 32, 48, 64, 128, 256})
         ok &= savePng(out + "/icons", "corvane-" + std::to_string(size) + ".png", iconCanvas(size));

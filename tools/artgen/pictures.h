@@ -33,8 +33,6 @@ Px explosionAt(float x, float y);
 Canvas startScreen(const Font& font);
 Canvas gameOverScreen(const Font& font);
 Canvas iconCanvas(int size);
-// The window's icon: the 32-pixel drawing on black.
-Image icon();
 
 bool writePng(const std::string& path, const Canvas& c);
 

@@ -103,7 +103,4 @@ Canvas iconCanvas(int size) {
     });
 }
 
-// The window's icon: the 32-pixel drawing on black.
-Image icon() { return flatten(iconCanvas(32), {}, false); }
-
 }  // namespace artgen

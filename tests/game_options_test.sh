@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The game's command line, before any window: GNU conventions ("--opt=value" is
+# refused for a flag, "--" ends the options), messages that start with
+# "corvane:", and status 2 for anything it cannot use.
+set -euo pipefail
+game=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# ARGS|MESSAGE: each is refused with status 2 and MESSAGE, before any display is
+# looked for.
+while IFS='|' read -r args says; do
+  status=0
+  # shellcheck disable=SC2086  # ARGS are words
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" $args 2>&1 >/dev/null) || status=$?
+  [ "$status" = 2 ] || fail "corvane $args: status $status, not 2: $out"
+  [ "$out" = "corvane: $says" ] || fail "corvane $args: says \"$out\", not \"corvane: $says\""
+done <<'CASES'
+--frobnicate|unknown option '--frobnicate' (see --help)
+--autopilot=yes|option '--autopilot' takes no value (see --help)
+--runtime-dir=/tmp|option '--runtime-dir' takes no value (see --help)
+--help=1|option '--help' takes no value (see --help)
+-- --autopilot|unexpected argument '--autopilot': the game takes options only (see --help)
+level2|unexpected argument 'level2': the game takes options only (see --help)
+CASES
+
+# "--" alone ends the options and leaves nothing: the game goes on to look for
+# a display, and finds none.
+status=0
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$game" --autopilot -- 2>&1) || status=$?
+[ "$status" = 1 ] && [[ "$out" == *"corvane: cannot open a window"* ]] ||
+  fail "corvane --autopilot --: status $status: $out"
+
+# --help and --version print to standard output and succeed.
+help=$("$game" --help)
+grep -q '^usage: corvane ' <<<"$help" || fail "--help prints no usage"
+grep -q '^Exit status: ' <<<"$help" || fail "--help names no exit statuses"
+[ "$("$game" --version)" = "corvane $(sed -n 's/^project(Corvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
+  fail "--version says $("$game" --version)"
+echo "game options test passed"
