@@ -15,11 +15,17 @@ PACKAGES := build-essential cmake pkg-config \
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
 SANITIZE_PACKAGES := clang-14 libclang-rt-14-dev llvm-14 time
+# The Windows build (`make windows`, and its tests in `make test-windows`): Debian's
+# MinGW-w64, the tools that fetch, unpack and build the libraries' Debian source
+# packages, the packers, and Wine to run the result.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
+                    patch xz-utils bzip2 make \
+                    nsis zip unzip imagemagick wine wine64
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
 .PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package \
-        sanitize-build fuzz soak
+        sanitize-build fuzz soak windows test-windows bench-windows
 
 run: build
 	$(BUILD)/corvane
@@ -31,6 +37,29 @@ test: build sanitize-build
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
+
+# corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
+# zip and an installer in $(WINDOWS_BUILD)/. The libraries are built from
+# Debian's source packages once, into a cache outside the tree (see
+# tools/windows/deps.sh); the first run takes a while.
+WINDOWS_BUILD ?= build-windows
+windows: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+	prefix=$$(JOBS=$(JOBS) tools/windows/deps.sh) && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_PREFIX_PATH="$$prefix" -DCORVANE_DEPS_PREFIX="$$prefix" \
+	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
+	  -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows programs under Wine, beside the Linux build's (not part of `make
+# test`: the first dependency build is long). The Linux tree registers the
+# windows tests only for this run, so a later `make test` leaves them out.
+test-windows: build windows
+	cmake -S . -B $(BUILD) -DCORVANE_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
+	status=0; ctest --test-dir $(BUILD) --output-on-failure -L windows || status=$$?; \
+	cmake -S . -B $(BUILD) -DCORVANE_WINDOWS_BUILD= >/dev/null; exit $$status
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -53,6 +82,10 @@ assets: asset-deps build
 bench: build
 	$(BUILD)/bench/corvane-bench
 	bench/live_scaled.sh $(BUILD)/corvane $(BUILD)/bench/corvane-floor assets/Intro.mp3
+
+# The Windows build's figures under Wine, beside the Linux build's.
+bench-windows: build windows
+	bench/windows.sh $(BUILD)/corvane-sim $(WINDOWS_BUILD) $(CURDIR)/$(BUILD)/tests/wine-prefix
 
 # A screenshot of the real window for the README (needs Xvfb).
 screenshot: build
@@ -101,7 +134,7 @@ soak: build
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -L window
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)
 
 # Installing: `make install` (PREFIX, default /usr/local; DESTDIR honoured);
 # `make uninstall` removes exactly what the last `make install` wrote, listed in

@@ -14,6 +14,13 @@
 #include "platform/application.h"
 #include "platform/signals.h"
 
+// Where --runtime-dir keeps the music file, as --help names it.
+#ifdef _WIN32
+#define CORVANE_RUNTIME_FOLDER "%LOCALAPPDATA%\\Corvane"
+#else
+#define CORVANE_RUNTIME_FOLDER "$XDG_RUNTIME_DIR/corvane"
+#endif
+
 namespace {
 
 // --help and --version: their text must reach the reader, or the status says not.
@@ -81,7 +88,7 @@ int main(int argc, char** argv) {
                    "  --scale=N        the window N times as large, 1 to 8; auto: the largest\n"
                    "                   that fits the screen\n"
                    "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
-                   "  --runtime-dir    keep Intro.mp3 in $XDG_RUNTIME_DIR/corvane instead\n"
+                   "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
                    "                   (the desktop menu starts the game so)\n"
                    "  --help, --version\n"
                    "\n"

@@ -1,12 +1,10 @@
-// The folder for the music file when the game is started from the desktop menu.
+// The folder the game keeps its music file in when started from the desktop's menu.
 #pragma once
 
 namespace corvane {
 
-// Started from the desktop menu the working folder is the home folder, no place
-// for a file that lives only while the game runs. This moves into a folder of
-// the game's own under $XDG_RUNTIME_DIR (private to the user, emptied at logout);
-// when there is none fit for it, the game says why and stays where it is.
+// Moves into the game's own per-user folder for files that live only while it
+// runs; when that fails, says why on standard error and stays where it is.
 void EnterRuntimeFolder();
 
 }  // namespace corvane

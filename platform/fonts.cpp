@@ -1,7 +1,11 @@
 #include "platform/fonts.h"
 
 #include <SDL_ttf.h>
+#ifdef CORVANE_EMBEDDED_FONTS
+#include "platform/resources.h"
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <array>
 #include <stdexcept>
@@ -23,6 +27,26 @@ const char* GenericFor(std::string_view name) {
   return "sans-serif";
 }
 
+}  // namespace
+
+#ifdef CORVANE_EMBEDDED_FONTS
+// Windows has no fontconfig, and its own faces of these names draw differently:
+// the DejaVu faces fontconfig finds on Linux travel inside the program, and
+// the "file" is the name of one of them.
+std::string FindFontFile(std::string_view name, bool bold) {
+  const std::string face = std::string_view(GenericFor(name)) == "monospace" ? "DejaVuSansMono" : "DejaVuSans";
+  return bold ? face + "_Bold" : face;
+}
+
+namespace {
+TTF_Font* OpenFontFile(const std::string& file, int size) {
+  const std::span<const std::uint8_t> bytes = Resource(file);
+  return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, size);
+}
+}  // namespace
+#else
+namespace {
+TTF_Font* OpenFontFile(const std::string& file, int size) { return TTF_OpenFont(file.c_str(), size); }
 }  // namespace
 
 std::string FindFontFile(std::string_view name, bool bold) {
@@ -54,6 +78,7 @@ std::string FindFontFile(std::string_view name, bool bold) {
   if (file.empty()) throw missing("fontconfig found no face");
   return file;
 }
+#endif
 
 LabelFonts::LabelFonts() {
   if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
@@ -71,7 +96,7 @@ TTF_Font* LabelFonts::Get(std::string_view name, bool bold, int cellHeight) {
     if (e.name == name && e.bold == bold && e.cellHeight == cellHeight) return e.font.get();
   }
   const std::string file = FindFontFile(name, bold);
-  std::unique_ptr<TTF_Font, CloseFont> owned(TTF_OpenFont(file.c_str(), cellHeight));
+  std::unique_ptr<TTF_Font, CloseFont> owned(OpenFontFile(file, cellHeight));
   TTF_Font* f = owned.get();
   if (!f) {
     throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " +

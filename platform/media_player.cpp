@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/drivers.h"
+#include "platform/open_flags.h"
 #include "platform/messages.h"
 #include "platform/notes.h"
 #include "platform/track_stream.h"

@@ -26,4 +26,14 @@ RESOURCE(corvane_res_icon, "icon.bmp")
 RESOURCE(corvane_res_Intro, "Intro.mp3")
 #endif
 
+#ifdef CORVANE_EMBEDDED_FONTS
+/* Where there is no fontconfig to find them: the faces the labels draw with. */
+RESOURCE(corvane_res_DejaVuSans, "DejaVuSans.ttf")
+RESOURCE(corvane_res_DejaVuSans_Bold, "DejaVuSans-Bold.ttf")
+RESOURCE(corvane_res_DejaVuSansMono, "DejaVuSansMono.ttf")
+RESOURCE(corvane_res_DejaVuSansMono_Bold, "DejaVuSansMono-Bold.ttf")
+#endif
+
+#ifdef __ELF__
 .section .note.GNU-stack, "", @progbits
+#endif

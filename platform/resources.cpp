@@ -24,6 +24,12 @@ CORVANE_DECLARE(corvane_res_icon)
 #ifdef CORVANE_WITH_TRACK
 CORVANE_DECLARE(corvane_res_Intro)
 #endif
+#ifdef CORVANE_EMBEDDED_FONTS
+CORVANE_DECLARE(corvane_res_DejaVuSans)
+CORVANE_DECLARE(corvane_res_DejaVuSans_Bold)
+CORVANE_DECLARE(corvane_res_DejaVuSansMono)
+CORVANE_DECLARE(corvane_res_DejaVuSansMono_Bold)
+#endif
 
 namespace corvane {
 
@@ -41,6 +47,10 @@ const std::array kResources{
     CORVANE_ENTRY(gameover), CORVANE_ENTRY(icon),
 #ifdef CORVANE_WITH_TRACK
     CORVANE_ENTRY(Intro),
+#endif
+#ifdef CORVANE_EMBEDDED_FONTS
+    CORVANE_ENTRY(DejaVuSans), CORVANE_ENTRY(DejaVuSans_Bold),
+    CORVANE_ENTRY(DejaVuSansMono), CORVANE_ENTRY(DejaVuSansMono_Bold),
 #endif
 };
 }  // namespace

@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +26,60 @@ struct Track {
   std::uint64_t length;  // of the file's part; the stream is front, then that
   std::uint64_t pos = 0;
 };
+
+#ifdef _WIN32
+// Windows' C runtime has no pread: ReadFile at an explicit offset reads the
+// same way, whatever the handle's own position.
+long long ReadAt(int fd, void* to, std::size_t n, std::uint64_t at) {
+  const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD got = 0;
+  if (!ReadFile(h, to, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &got, &where)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+  }
+  return got;
+}
+
+// Whether the descriptor can be read at all: a read of nothing is still
+// refused on a handle opened for writing only.
+bool Readable(int fd) {
+  char none;
+  return ReadAt(fd, &none, 0, 0) >= 0;
+}
+
+// A descriptor of our own on the same file, not inherited by child processes.
+int Duplicate(int fd) {
+  HANDLE copy = nullptr;
+  const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (h == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    errno = EBADF;
+    return -1;
+  }
+  const int own = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_RDONLY | _O_BINARY);
+  if (own < 0) CloseHandle(copy);
+  return own;
+}
+
+using FileStat = struct _stat64;
+int StatOf(int fd, FileStat* st) { return _fstat64(fd, st); }
+#else
+long long ReadAt(int fd, void* to, std::size_t n, std::uint64_t at) {
+  return pread(fd, to, std::min<std::size_t>(n, SSIZE_MAX), static_cast<off_t>(at));
+}
+bool Readable(int fd) { return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY; }
+int Duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+using FileStat = struct stat;
+int StatOf(int fd, FileStat* st) { return fstat(fd, st); }
+#endif
 
 Track& TrackOf(SDL_RWops* rw) { return *static_cast<Track*>(rw->hidden.unknown.data1); }
 
@@ -59,8 +117,8 @@ std::size_t TrackRead(SDL_RWops* rw, void* ptr, std::size_t size, std::size_t ma
   // Never past the track's end, even when the file has grown since.
   const std::uint64_t end = t.front.size() + t.length;
   while (got < want && t.pos < end) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>({want - got, end - t.pos, SSIZE_MAX}));
-    const ssize_t r = pread(t.fd, to + got, n, static_cast<off_t>(t.pos - t.front.size()));
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(want - got, end - t.pos));
+    const long long r = ReadAt(t.fd, to + got, n, t.pos - t.front.size());
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       SDL_SetError("cannot read the track: %s", std::strerror(errno));
@@ -89,8 +147,8 @@ int TrackClose(SDL_RWops* rw) {
 }  // namespace
 
 SDL_RWops* OpenTrackStream(std::span<const std::uint8_t> front, int fd, std::uint64_t length) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
+  FileStat st{};
+  if (StatOf(fd, &st) != 0) {
     SDL_SetError("%s", std::strerror(errno));
     return nullptr;
   }
@@ -103,7 +161,7 @@ SDL_RWops* OpenTrackStream(std::span<const std::uint8_t> front, int fd, std::uin
                  static_cast<long long>(st.st_size), static_cast<unsigned long long>(length));
     return nullptr;
   }
-  if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) {
+  if (!Readable(fd)) {
     SDL_SetError("it was opened for writing only");
     return nullptr;
   }
@@ -111,7 +169,7 @@ SDL_RWops* OpenTrackStream(std::span<const std::uint8_t> front, int fd, std::uin
     SDL_SetError("too large");
     return nullptr;
   }
-  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int own = Duplicate(fd);
   if (own < 0) {
     SDL_SetError("%s", std::strerror(errno));
     return nullptr;

@@ -10,7 +10,7 @@ struct SDL_RWops;
 namespace corvane {
 
 // A read-only stream over `front`, then the first `length` bytes of the open
-// file `fd`, read with pread at the stream's own position. It takes a
+// file `fd`, read at the stream's own position, never the descriptor's. It takes a
 // descriptor of its own (a duplicate of `fd`), closed with the stream. The
 // file must hold exactly `length` bytes: a file that has grown or shrunk since
 // it was written is not the track, and is refused. Returns nullptr with SDL's

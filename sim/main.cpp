@@ -18,6 +18,7 @@
 #include "cli/args.h"
 #include "render/painter.h"
 #include "sim/frame_file.h"
+#include "sim/file_io.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 
@@ -145,8 +146,11 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvane::BinaryStandardStreams();
+#ifdef SIGPIPE
   // A reader that goes away is an output failure, told as such, not a silent death.
   signal(SIGPIPE, SIG_IGN);
+#endif
   OutputBuffer outBuffer;
   std::ostream out(&outBuffer);
   out.exceptions(std::ios::badbit);  // rethrows OutputBuffer::Failed
@@ -202,7 +206,7 @@ int main(int argc, char** argv) {
 
     const bool fromStdin = scriptPath == "-";
     const std::string scriptName = fromStdin ? "standard input" : "script " + corvane::Quoted(scriptPath);
-    const int fd = fromStdin ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fromStdin ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
     if (fd < 0) Fail("cannot open " + scriptName + ": " + std::strerror(errno));
     ScriptBuffer scriptBuffer(fd);
     std::istream script(&scriptBuffer);

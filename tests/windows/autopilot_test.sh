@@ -1,0 +1,36 @@
+#!/bin/bash
+# corvane.exe --autopilot under Wine plays until the hidden message shows, and
+# closes with status 0 on WM_CLOSE, its music file gone.
+#   autopilot_test.sh GAME_EXE WORK_DIR
+set -uo pipefail
+game=$1 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../xvfb_lib.sh"
+. "$here/wine_lib.sh"
+[ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
+begin_window_test "$work"
+on_exit() { close_wine_game; sleep 1; wine_end; }
+wine_begin
+
+start_wine_game SDL_AUDIODRIVER=dummy "$game" --autopilot
+wait_wine_window || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
+# The message box: its top rows are the window colour (black) and it holds white text.
+shown() {
+  client_shot shot.png || return 1
+  local edge text
+  edge=$(convert shot.png -crop 150x2+184+504 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+  text=$(convert shot.png -crop 262x24+184+504 +repage -colorspace gray -threshold 80% -format '%[fx:mean]' info:)
+  awk -v e="$edge" -v t="$text" 'BEGIN { exit !(e == 0 && t > 0.04) }'
+}
+start=$SECONDS
+POLL_EVERY=1 poll_until 240 shown || fail "no message after $((SECONDS - start)) s; the game said: $(cat game.out)"
+echo "message shown after about $((SECONDS - start)) s"
+[ -f Intro.mp3 ] || fail "Intro.mp3 is missing while the game runs"
+close_wine_game
+poll_until 20 ended || fail "the game did not close on WM_CLOSE"
+wait "$pid"
+status=$?
+pid=""
+[ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+[ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
+echo "Windows autopilot test passed"

@@ -1,0 +1,34 @@
+#!/bin/bash
+# corvane.exe under Wine and Xvfb: the start frame matches the Linux build's
+# pixel for pixel, Intro.mp3 is there while the game runs and gone after a
+# WM_CLOSE (what the close button sends), and the exit status is 0.
+#   game_test.sh LINUX_SIM GAME_EXE WORK_DIR
+set -uo pipefail
+linux_sim=$1 game=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../xvfb_lib.sh"
+. "$here/wine_lib.sh"
+[ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
+begin_window_test "$work"
+on_exit() { close_wine_game; sleep 1; wine_end; }
+wine_begin
+
+"$linux_sim" --dump-frame linux-start.bmp </dev/null || fail "the Linux simulator wrote no start frame"
+start=$SECONDS
+start_wine_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$game"
+wait_wine_window || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
+shows_start() { client_shot wine-start.png && [ "$(pixels_differ wine-start.png linux-start.bmp)" = 0 ]; }
+POLL_EVERY=0.5 poll_until 60 shows_start ||
+  fail "the client area does not show the Linux start frame ($(pixels_differ wine-start.png linux-start.bmp) pixels differ); the game said: $(cat game.out)"
+echo "start frame shown $((SECONDS - start)) s after starting wine"
+[ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
+cmp -s Intro.mp3 "$here/../../assets/Intro.mp3" || fail "Intro.mp3 is not the track"
+
+close_wine_game
+poll_until 20 ended || fail "the game did not close on WM_CLOSE"
+wait "$pid"
+status=$?
+pid=""
+[ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+[ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
+echo "Windows start frame test passed"

@@ -1,0 +1,43 @@
+# Sourced by the Windows tests: Wine with its own prefix, quiet, and without
+# the Mono and Gecko installers, which would ask for a download.
+# WINE_PREFIX_DIR: the prefix shared by the Windows tests (made by prefix_setup.sh).
+export WINEPREFIX=${WINE_PREFIX_DIR:?WINE_PREFIX_DIR names the Wine prefix}
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# Runs a Windows program with a fresh wineserver for this test, ended on exit.
+wine_begin() {
+  wineserver -k 2>/dev/null || true
+  wineserver -p 60
+}
+wine_end() { wineserver -k 2>/dev/null || true; }
+
+# The game's client area: with no window manager Wine draws no frame, and the
+# client area is the X window titled Corvane, 600 x 600 (xvfb_lib.sh finds it).
+# Sets win; waits up to a minute, since Wine starts slowly.
+wait_wine_window() {
+  win=""
+  for _ in $(seq 600); do
+    win=$(game_window_id)
+    [ -n "$win" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+client_shot() { import -silent -window "$win" "$1" 2>/dev/null; }
+pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# start_wine_game [NAME=VALUE...] GAME.EXE ARGS...: starts the game under Wine
+# in the background with those variables set, its output in game.out; sets
+# pid (the wine process, whose exit status is the game's).
+start_wine_game() {
+  local vars=()
+  while [[ $1 == *=* ]]; do vars+=("$1"); shift; done
+  env "${vars[@]}" wine "$@" >game.out 2>&1 &
+  pid=$!
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+# Asks the game to close as its close button does: WM_CLOSE to its windows.
+close_wine_game() { wine taskkill /im corvane.exe >/dev/null 2>&1; }
