@@ -19,6 +19,8 @@ namespace corvane {
 namespace {
 
 std::atomic<bool> closeRequested{false};
+// Cleared before SDL_Quit: the handler then only notes the request.
+std::atomic<bool> routeToSdl{false};
 
 // While an error box is open, the thread that shows it: a close request ends
 // the box, whose own message loop would otherwise hold the game.
@@ -40,9 +42,11 @@ void EndBox() {
 // Runs on a thread the system starts for each event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   closeRequested = true;
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);  // fails before SDL's queue runs; the loop asks CloseRequested
+  if (routeToSdl) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);  // fails before SDL's queue runs; the loop asks CloseRequested
+  }
   EndBox();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
   // Closing the console, logging off or shutting down ends the process as soon
@@ -54,6 +58,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
+// Until the handler is installed, Ctrl+C ends the program as usual: nothing
+// needs removing before the window exists, and there are no signals to hold.
+void BlockCloseSignals() {}
+
 void RouteCloseSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Started from a console, the game window program has none of its own:
@@ -64,8 +72,11 @@ void RouteCloseSignals() {
     if (GetStdHandle(STD_ERROR_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stderr);
     if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stdout);
   }
+  routeToSdl = true;
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
+
+void StopRoutingToSdl() { routeToSdl = false; }
 
 bool CloseRequested() { return closeRequested; }
 

@@ -1,5 +1,127 @@
 #include "sim/frame_file.h"
 
+#ifdef _WIN32
+// Windows has no FIFOs or links to follow here: a disk file is written under a
+// temporary name beside it and moved into place whole; a device (NUL, CON, a
+// named pipe) is written directly.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+
+namespace corvane {
+
+namespace {
+
+std::wstring Wide(const std::string& s) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
+  w.pop_back();
+  return w;
+}
+
+std::string Reason(DWORD error) {
+  char* text = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string r = text ? text : "error " + std::to_string(error);
+  LocalFree(text);
+  while (!r.empty() && (r.back() == '\n' || r.back() == '\r' || r.back() == '.')) r.pop_back();
+  return r;
+}
+
+DWORD WriteAll(HANDLE file, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &n, nullptr)) return GetLastError();
+    if (n == 0) return ERROR_WRITE_FAULT;
+    done += n;
+  }
+  return 0;
+}
+
+// The temporary file Ctrl+C or a closed console must remove: set only while it exists.
+std::atomic<const wchar_t*> tempActive{nullptr};
+
+BOOL WINAPI RemoveTemp(DWORD) {
+  if (const wchar_t* name = tempActive.load()) DeleteFileW(name);  // opened shared for deletion: goes on close
+  return FALSE;  // the next handler (by default, the end of the program) runs as before
+}
+
+std::optional<std::string> WriteWhole(const std::wstring& target, std::string_view bytes) {
+  const std::size_t cut = target.find_last_of(L"\\/:");
+  const std::wstring folder = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::wstring temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  SetConsoleCtrlHandler(RemoveTemp, TRUE);
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    temp = folder + L".corvane-sim-";
+    for (int i = 0; i < 6; ++i) temp += kLetters[random() % (std::size(kLetters) - 1)];
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+      const DWORD error = GetLastError();
+      SetConsoleCtrlHandler(RemoveTemp, FALSE);
+      return Reason(error);
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    SetConsoleCtrlHandler(RemoveTemp, FALSE);
+    return Reason(ERROR_FILE_EXISTS);
+  }
+  tempActive = temp.c_str();
+  DWORD error = WriteAll(file, bytes);
+  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error == 0 &&
+      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+  }
+  if (error != 0) DeleteFileW(temp.c_str());
+  tempActive = nullptr;
+  SetConsoleCtrlHandler(RemoveTemp, FALSE);
+  return error ? std::optional(Reason(error)) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteFrameFile(const std::string& given, std::string_view bytes) {
+  const std::wstring path = Wide(given);
+  if (path.empty()) return Reason(ERROR_INVALID_NAME);
+  if (path.back() == L'\\' || path.back() == L'/' || path.back() == L':') return Reason(ERROR_DIRECTORY);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return Reason(ERROR_DIRECTORY);
+  }
+  // A device is not replaced but written to.
+  HANDLE existing = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+      DWORD error = WriteAll(existing, bytes);
+      if (!CloseHandle(existing) && error == 0) error = GetLastError();
+      return error ? std::optional(Reason(error)) : std::nullopt;
+    }
+    CloseHandle(existing);
+  }
+  return WriteWhole(path, bytes);
+}
+
+}  // namespace corvane
+
+#else  // POSIX
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -183,3 +305,5 @@ std::optional<std::string> WriteFrameFile(const std::string& given, std::string_
 }
 
 }  // namespace corvane
+
+#endif  // _WIN32
