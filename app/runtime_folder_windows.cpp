@@ -13,28 +13,9 @@
 #include <string>
 
 #include "app/runtime_folder.h"
+#include "platform/windows_text.h"
 
 namespace corvane {
-
-namespace {
-std::string Narrow(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-  s.pop_back();
-  return s;
-}
-
-std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring w = text ? text : L"error " + std::to_wstring(error);
-  LocalFree(text);
-  while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L'.')) w.pop_back();
-  return Narrow(w);
-}
-}  // namespace
 
 void EnterRuntimeFolder() {
   constexpr const char* kStay = "; the music file goes into the working folder\n";

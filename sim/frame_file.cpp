@@ -14,28 +14,11 @@
 #include <atomic>
 #include <random>
 
+#include "platform/windows_text.h"
+
 namespace corvane {
 
 namespace {
-
-std::wstring Wide(const std::string& s) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-  w.pop_back();
-  return w;
-}
-
-std::string Reason(DWORD error) {
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string r = text ? text : "error " + std::to_string(error);
-  LocalFree(text);
-  while (!r.empty() && (r.back() == '\n' || r.back() == '\r' || r.back() == '.')) r.pop_back();
-  return r;
-}
 
 DWORD WriteAll(HANDLE file, std::string_view bytes) {
   std::size_t done = 0;
