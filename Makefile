@@ -10,7 +10,7 @@ PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
             xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox weston \
-            desktop-file-utils appstream mandoc strace
+            desktop-file-utils appstream mandoc strace bindfs
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
