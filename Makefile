@@ -156,8 +156,8 @@ install: build
 uninstall:
 	@[ -f $(BUILD)/installed.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
 	xargs -d '\n' rm -f -- < $(BUILD)/installed.txt
-	sed -n 's|/doc/corvane/copyright$$|/doc/corvane|p' $(BUILD)/installed.txt | \
-	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	sed -n -e 's|/doc/corvane/copyright$$|/doc/corvane|p' -e 's|/libexec/corvane/corvane$$|/libexec/corvane|p' \
+	  $(BUILD)/installed.txt | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
 	rm $(BUILD)/installed.txt
 
 package: deps
