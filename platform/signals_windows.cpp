@@ -58,20 +58,21 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-// Until the handler is installed, Ctrl+C ends the program as usual: nothing
-// needs removing before the window exists, and there are no signals to hold.
-void BlockCloseSignals() {}
+// Started from a console, the game, a window program, has none of its own:
+// it joins the one it was started from, before anything is printed, so that
+// --help, --version and its messages reach it and its Ctrl+C reaches us.
+// Started any other way there is none to join, and none is made. Until the
+// handler is installed, Ctrl+C ends the program as usual: nothing needs
+// removing before the window exists, and there are no signals to hold.
+void BlockCloseSignals() {
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // Handles the parent gave us (a pipe, a file) stay; only missing ones go to the console.
+  if (GetStdHandle(STD_ERROR_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stderr);
+  if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stdout);
+}
 
 void RouteCloseSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Started from a console, the game window program has none of its own:
-  // join the one it was started from, so its Ctrl+C reaches us and our
-  // messages reach it.
-  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-    // Handles the parent gave us (a pipe, a file) stay; only missing ones go to the console.
-    if (GetStdHandle(STD_ERROR_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stderr);
-    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stdout);
-  }
   routeToSdl = true;
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }

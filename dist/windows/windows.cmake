@@ -53,6 +53,7 @@ set(CORVANE_LICENSES
   "SDL2_mixer.txt|${CORVANE_DEPS_PREFIX}/licenses/libsdl2-mixer/copyright"
   "SDL2_ttf.txt|${CORVANE_DEPS_PREFIX}/licenses/libsdl2-ttf/copyright"
   "FreeType.txt|${CORVANE_DEPS_PREFIX}/licenses/freetype/copyright"
+  "HarfBuzz.txt|${CORVANE_DEPS_PREFIX}/licenses/harfbuzz/copyright"
   "mpg123.txt|${CORVANE_DEPS_PREFIX}/licenses/mpg123/copyright"
   "LGPL-2.1.txt|/usr/share/common-licenses/LGPL-2.1"
   "DejaVu-fonts.txt|/usr/share/doc/fonts-dejavu-core/copyright"
