@@ -1,9 +1,10 @@
 /* A console program that starts a window program the way cmd.exe does from
  * its prompt: in the same console, with no standard handles of its own. Then
- * it may send the console's Ctrl+C or Ctrl+Break once the program has written
- * a given file, and it ends with the program's exit status.
+ * it may press Ctrl+C in that console once the program has written a given
+ * file, and it ends with the program's exit status. (Wine 8 cannot send
+ * Ctrl+Break: GenerateConsoleCtrlEvent refuses it.)
  *
- *   console_parent.exe none|ctrl-c|ctrl-break COMMAND-LINE [FILE]
+ *   console_parent.exe none|ctrl-c COMMAND-LINE [FILE]
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -17,13 +18,12 @@ static BOOL WINAPI Ignore(DWORD event) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: console_parent none|ctrl-c|ctrl-break COMMAND-LINE [FILE]\n");
+    fprintf(stderr, "usage: console_parent none|ctrl-c COMMAND-LINE [FILE]\n");
     return 120;
   }
-  DWORD event = (DWORD)-1;
-  if (strcmp(argv[1], "ctrl-c") == 0) event = CTRL_C_EVENT;
-  if (strcmp(argv[1], "ctrl-break") == 0) event = CTRL_BREAK_EVENT;
-  /* The event goes to every process of the console, this one too. */
+  const int press = strcmp(argv[1], "ctrl-c") == 0;
+  /* Ctrl+C goes to every process of the console, this one too. (A NULL
+   * handler here would be inherited: the program would not see it either.) */
   SetConsoleCtrlHandler(Ignore, TRUE);
 
   STARTUPINFOA start;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "console_parent: cannot start %s: error %lu\n", argv[2], GetLastError());
     return 121;
   }
-  if (event != (DWORD)-1) {
+  if (press) {
     const char* file = argc > 3 ? argv[3] : "Intro.mp3";
     for (int i = 0; i < 1200 && GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
     if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       return 122;
     }
     Sleep(500);
-    if (!GenerateConsoleCtrlEvent(event, 0)) {
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
       fprintf(stderr, "console_parent: cannot send the event: error %lu\n", GetLastError());
       TerminateProcess(child.hProcess, 123);
       return 123;

@@ -3,9 +3,10 @@
 # started as cmd.exe starts one from its prompt (same console, no standard
 # handles), --help, --version and the errors of bad options reach the console
 # and the exit status is the game's; with cmd's redirections they reach the
-# file; Ctrl+C and Ctrl+Break in that console close the game with status 0
-# and no Intro.mp3 left. The console is Wine's own (conhost on a terminal,
-# here a pseudo-terminal from script(1)).
+# file; Ctrl+C in that console closes the game with status 0 and no
+# Intro.mp3 left. The console is Wine's own (conhost on a terminal, here a
+# pseudo-terminal from script(1)). Wine 8 cannot send Ctrl+Break, which the
+# game handles as Ctrl+C, nor close a console under a running program.
 #   console_test.sh GAME_EXE WORK_DIR
 set -uo pipefail
 game=$1 work=$2
@@ -30,7 +31,8 @@ in_console() {
   local event=$1; shift
   script -qec "wine console_parent.exe $event '$game_dos $*'" /dev/null </dev/null >console.raw
   local status=$?
-  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\r//g' console.raw >console.txt
+  # The console moves its cursor over blanks rather than write them.
+  sed 's/\x1b\[[0-9]*C/ /g; s/\x1b\[[0-9;?]*[A-Za-z]//g; s/\r//g' console.raw >console.txt
   return $status
 }
 
@@ -58,16 +60,13 @@ got=$?
 [ "$got" = 2 ] || check "--bogus 2> err.txt: exit status $got"
 grep -q "unknown option '--bogus'" err.txt 2>/dev/null || check "--bogus 2> err.txt: the file holds no error: $(cat err.txt 2>&1)"
 
-# Ctrl+C and Ctrl+Break in the console, once the game plays its music: the
-# window closes as with its close button.
+# Ctrl+C in the console, once the game plays its music: the window closes as
+# with its close button.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
-for event in ctrl-c ctrl-break; do
-  rm -f Intro.mp3
-  in_console $event
-  got=$?
-  [ "$got" = 0 ] || check "$event: exit status $got, expected 0; the console showed: $(cat console.txt)"
-  [ ! -e Intro.mp3 ] || check "$event: Intro.mp3 is still there"
-done
+in_console ctrl-c
+got=$?
+[ "$got" = 0 ] || check "Ctrl+C: exit status $got, expected 0; the console showed: $(cat console.txt)"
+[ ! -e Intro.mp3 ] || check "Ctrl+C: Intro.mp3 is still there"
 
-[ $failed = 0 ] && echo "corvane.exe from a console: messages, statuses, redirections, Ctrl+C and Ctrl+Break as expected"
+[ $failed = 0 ] && echo "corvane.exe from a console: messages, statuses, redirections and Ctrl+C as expected"
 exit $failed
