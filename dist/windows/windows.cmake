@@ -46,7 +46,6 @@ foreach(dll ${CORVANE_DLLS})
   list(APPEND CORVANE_DLL_FILES ${CORVANE_DLL_${dll}})
 endforeach()
 list(APPEND CORVANE_DLL_FILES ${CORVANE_WINPTHREAD_DLL})
-set(CORVANE_DEPS_PREFIX "" CACHE PATH "tools/windows/deps.sh's prefix (licence texts)")
 set(CORVANE_LICENSES
   "corvane.txt|${CMAKE_SOURCE_DIR}/dist/copyright"
   "SDL2.txt|${CORVANE_DEPS_PREFIX}/licenses/libsdl2/copyright"
