@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <iostream>
+#include <mutex>
 #include <streambuf>
 #include <string>
 
@@ -14,7 +15,8 @@ namespace corvane {
 namespace {
 
 // Writes a C++ stream's text to the console as UTF-16, so that it shows
-// whatever the console's code page, a line at a time.
+// whatever the console's code page, a line at a time. Locked, as the C
+// runtime's streams are: notes come from other threads too.
 class ConsoleBuffer : public std::streambuf {
  public:
   explicit ConsoleBuffer(HANDLE console) : console_(console) {}
@@ -27,12 +29,19 @@ class ConsoleBuffer : public std::streambuf {
   }
 
   std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard hold(lock_);
     pending_.append(s, static_cast<std::size_t>(n));
-    if (pending_.find('\n') != std::string::npos && sync() != 0) return 0;
+    if (pending_.find('\n') != std::string::npos && !Write()) return 0;
     return n;
   }
 
   int sync() override {
+    std::lock_guard hold(lock_);
+    return Write() ? 0 : -1;
+  }
+
+ private:
+  bool Write() {
     // Whole characters only: a sequence cut at the end waits for its rest.
     const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
     std::size_t end = pending_.size(), start = end;
@@ -45,13 +54,11 @@ class ConsoleBuffer : public std::streambuf {
     const std::wstring text = Wide(pending_.substr(0, end));
     pending_.erase(0, end);
     DWORD written = 0;
-    return text.empty() || WriteConsoleW(console_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
-               ? 0
-               : -1;
+    return text.empty() || WriteConsoleW(console_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
 
- private:
   HANDLE console_;
+  std::mutex lock_;
   std::string pending_;
 };
 
