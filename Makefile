@@ -11,7 +11,7 @@ PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
             xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox weston \
-            desktop-file-utils appstream mandoc strace
+            desktop-file-utils appstream mandoc strace bindfs
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
@@ -155,8 +155,8 @@ install: build
 uninstall:
 	@[ -f $(BUILD)/installed.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
 	xargs -d '\n' rm -f -- < $(BUILD)/installed.txt
-	sed -n 's|/doc/corvane/copyright$$|/doc/corvane|p' $(BUILD)/installed.txt | \
-	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	sed -n -e 's|/doc/corvane/copyright$$|/doc/corvane|p' -e 's|/libexec/corvane/corvane$$|/libexec/corvane|p' \
+	  $(BUILD)/installed.txt | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
 	rm $(BUILD)/installed.txt
 
 package: deps

@@ -23,6 +23,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog.gz
 add_custom_target(corvane_dist_files ALL DEPENDS ${CORVANE_MAN_PAGES} ${CMAKE_BINARY_DIR}/dist/changelog.gz)
 
 install(TARGETS corvane corvane-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Run by `corvane`, which finds it at ../libexec/corvane from its own folder.
+install(TARGETS corvane-game RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/corvane)
 install(FILES ${CORVANE_DIST_DIR}/${CORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CORVANE_DIST_DIR}/${CORVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${CORVANE_ICON_SIZES})

@@ -23,7 +23,7 @@ class WrittenFile {
   ~WrittenFile();
 
   const std::string& name() const { return name_; }
-  // Open for reading and writing, so the player reads what was written through it.
+  // Open for reading, so the player reads what was written through it.
   int fd() const { return fd_; }
   // Whether `name` in the working directory is still this file.
   bool StillOurs() const;
@@ -37,13 +37,16 @@ class WrittenFile {
 
 // Writes `bytes` to `name` in the working directory, never following a symbolic
 // link, with mode 0666 less the user's umask. The file gets its name only once
-// it is complete, so a kill while writing leaves nothing behind. An identical
-// file left by an earlier run (a regular file of this user with no other name)
-// is replaced; anything else of that name (a link,
-// a folder, a FIFO, a file with other contents), including anything put there
-// while this runs, is the user's and is left alone. Throws std::runtime_error
-// naming the full path and the reason. `meanwhile` runs between the check of
-// what is there and the placing of the new file (tests put files there).
+// it is complete; a kill while writing leaves nothing behind, or, on a file
+// system without unnamed files, a temporary file that the next call removes
+// (only such files of ours: regular, this user's, with no other name but
+// `name`, not held by a running game). An identical file left by an earlier
+// run (a regular file of this user with no other name) is taken over as it
+// is; anything else of that name (a link, a folder, a FIFO, a file with other
+// contents), including anything put there while this runs, is the user's and
+// is left alone. Throws std::runtime_error naming the full path and the
+// reason. `meanwhile` runs between the check of what is there and the placing
+// of the new file or the taking of the old (tests put files there).
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
                            const std::function<void()>& meanwhile = {});
 

@@ -8,10 +8,10 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/signals.h"
 
 namespace corvane {
@@ -58,20 +58,14 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
+// Started from a console, the game joins it before anything is printed, so
+// that --help, --version and its messages reach it and its Ctrl+C reaches us.
 // Until the handler is installed, Ctrl+C ends the program as usual: nothing
 // needs removing before the window exists, and there are no signals to hold.
-void BlockCloseSignals() {}
+void BlockCloseSignals() { JoinParentConsole(); }
 
 void RouteCloseSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Started from a console, the game window program has none of its own:
-  // join the one it was started from, so its Ctrl+C reaches us and our
-  // messages reach it.
-  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-    // Handles the parent gave us (a pipe, a file) stay; only missing ones go to the console.
-    if (GetStdHandle(STD_ERROR_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stderr);
-    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr) std::freopen("CONOUT$", "w", stdout);
-  }
   routeToSdl = true;
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }

@@ -2,8 +2,9 @@
 # Close signals end the real game cleanly at any moment: status 0, no track file
 # left, no window or box left on the display, the user's files untouched. While
 # an error box is open (ours, whether the server has core fonts, FONTS=core,
-# or none, FONTS=none), while playing, and right at start-up,
-# from the moment the game has blocked the signals to route them.
+# or none, FONTS=none), while playing, right at start-up, from the moment the
+# game has blocked the signals to route them, and before that, while the loader
+# maps its libraries.
 set -euo pipefail
 game=$1
 work=$2
@@ -85,5 +86,32 @@ for delay in now now now now now 0.001 0.003 0.01 0.03 0.1 0.3; do
   routes_signals "$pid" || fail "$name: the game never blocked the close signals: $(cat "$work/$name.out")"
   [ "$delay" = now ] || sleep "$delay"
   ends_cleanly TERM
+done
+
+# Before main, while the loader maps the game's libraries: strace holds the
+# game for three seconds as it opens its Nth file (in the loader: the game has
+# some eighty libraries), and the signal is sent then.
+proper=$(dirname "$game")/libexec/corvane/corvane  # the game itself, which `corvane` runs
+[ -x "$proper" ] || proper=$game
+is_proper() { [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(realpath "$proper")" ]; }
+for c in "TERM 3" "INT 20" "HUP 50"; do
+  read -r sig nth <<<"$c"
+  name=loading_${sig}_$nth
+  dir=$work/$name
+  mkdir -p "$dir"
+  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+     strace -f -o /dev/null -e trace=openat -e inject="openat:delay_enter=3s:when=$nth" "$game" >"$work/$name.out" 2>&1) &
+  pid=$!
+  child=""
+  poll_until 10 eval 'child=$(pgrep -P "$pid") && is_proper "$child"' || fail "$name: the game did not start"
+  sleep 0.3
+  kill "-$sig" "$child"
+  poll_until 30 gone "$pid" || fail "$name: SIG$sig did not end the game: $(cat "$work/$name.out")"
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" = 0 ] || fail "$name: exit status $status after SIG$sig: $(cat "$work/$name.out")"
+  [ -z "$(ls -A "$dir")" ] || fail "$name: left behind: $(ls -A "$dir")"
+  echo "$name: ended cleanly"
 done
 echo "close signals test passed ($fonts fonts)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's command line, before any window: GNU conventions ("--opt=value" is
 # refused for a flag, "--" ends the options), messages that start with
-# "corvane:", and status 2 for anything it cannot use.
+# "corvane:", status 2 for anything it cannot use, and 1 for help that cannot be
+# written.
 set -euo pipefail
 game=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -22,6 +23,16 @@ done <<'CASES'
 -- --autopilot|unexpected argument '--autopilot': the game takes options only (see --help)
 level2|unexpected argument 'level2': the game takes options only (see --help)
 CASES
+
+# --help and --version to output that cannot be written (a full disk): status
+# 1 and the reason, never a quiet 0.
+for args in --help --version; do
+  status=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" $args 2>&1 >/dev/full) || status=$?
+  [ "$status" = 1 ] || fail "corvane $args >/dev/full: status $status, not 1: $out"
+  [ "$out" = "corvane: cannot write to standard output: No space left on device" ] ||
+    fail "corvane $args >/dev/full: says \"$out\""
+done
 
 # "--" alone ends the options and leaves nothing: the game goes on to look for
 # a display, and finds none.

@@ -18,6 +18,7 @@ DESTDIR="$work/dest" cmake --install "$build" --prefix /usr >/dev/null
 
 expected="bin/corvane
 bin/corvane-sim
+libexec/corvane/corvane
 share/applications/$id.desktop
 share/doc/corvane/changelog.gz
 share/doc/corvane/copyright

@@ -122,7 +122,7 @@ run_case() {
     # Notes ("corvane: note: ...") are not errors.
     ! grep -v '^corvane: note: ' "$work/$case.out" | grep -q '^corvane: ' || fail "an error was reported: $(cat "$work/$case.out")"
     cmp -s "$dir/Intro.mp3" "$here/../assets/Intro.mp3" || fail "Intro.mp3 is not the track while open"
-    [ "$(stat -c %i "$dir/Intro.mp3")" != "$leftover" ] || fail "the leftover Intro.mp3 was not replaced"
+    [ "$(stat -c %i "$dir/Intro.mp3")" = "$leftover" ] || fail "the leftover Intro.mp3 was copied, not taken over"
   fi
 
   poll_until 5 import -silent -window "$win" "$work/$case-start.png" ||

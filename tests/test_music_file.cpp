@@ -1,20 +1,24 @@
-// Writing "Intro.mp3": replaced when it is our own leftover, never when it is
+// Writing "Intro.mp3": taken over when it is our own leftover, never when it is
 // the user's file or a link, not even one put there while it is written, and
 // deleted at close only if it is still ours. A kill while writing leaves
 // nothing, and the file's mode follows the umask.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/music_file.h"
@@ -67,15 +71,92 @@ TEST_F(MusicFile, WrittenThenDeleted) {
   EXPECT_TRUE(Entries().empty());
 }
 
-TEST_F(MusicFile, IdenticalLeftoverIsReplaced) {
+// Taken over as it is: no second copy exists for a kill to leave behind.
+TEST_F(MusicFile, IdenticalLeftoverIsTakenOver) {
   Write("Intro.mp3", trackText);
   const ino_t before = Inode("Intro.mp3");
   const WrittenFile f = WriteMusicFile("Intro.mp3", track);
   EXPECT_EQ(Read("Intro.mp3"), trackText);
-  EXPECT_NE(Inode("Intro.mp3"), before) << "the leftover was kept, not replaced by this run's file";
-  EXPECT_EQ(Entries(), std::vector<fs::path>{"Intro.mp3"}) << "the old copy or a temporary file was left";
+  EXPECT_EQ(Inode("Intro.mp3"), before) << "the leftover was copied, not taken over";
+  EXPECT_EQ(Entries(), std::vector<fs::path>{"Intro.mp3"}) << "a temporary file was left";
+  std::string played(trackText.size(), '\0');
+  EXPECT_EQ(pread(f.fd(), played.data(), played.size(), 0), static_cast<ssize_t>(played.size()));
+  EXPECT_EQ(played, trackText) << "the descriptor does not read the track";
   DeleteWrittenFile(f);
   EXPECT_TRUE(Entries().empty());
+}
+
+// What a killed run left under a temporary name goes at the next start; only
+// that: not another user's file, one with another name, a link, a folder, a
+// name we never make, or one a running game holds.
+TEST_F(MusicFile, AbandonedTemporaryFilesAreCleaned) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void()> make;
+    bool cleaned;
+  };
+  int held = -1;
+  const Case cases[] = {
+      {"a partial track", "Intro.mp3.corvane-Ab3dE9", [&] { Write("Intro.mp3.corvane-Ab3dE9", "ID3 half"); }, true},
+      {"a whole track that also got the name", "Intro.mp3.corvane-zz00ZZ",
+       [&] {
+         Write("Intro.mp3.corvane-zz00ZZ", trackText);
+         fs::create_hard_link("Intro.mp3.corvane-zz00ZZ", "Intro.mp3");
+       },
+       true},
+      {"a file with another name", "Intro.mp3.corvane-Linked",
+       [&] {
+         Write("Intro.mp3.corvane-Linked", "the user's song");
+         fs::create_hard_link("Intro.mp3.corvane-Linked", "song.mp3");
+       },
+       false},
+      {"a symbolic link", "Intro.mp3.corvane-Symbol",
+       [&] {
+         Write("target.mp3", "precious");
+         fs::create_symlink("target.mp3", "Intro.mp3.corvane-Symbol");
+       },
+       false},
+      {"a folder", "Intro.mp3.corvane-Folder", [&] { fs::create_directory("Intro.mp3.corvane-Folder"); }, false},
+      {"a name we never make", "Intro.mp3.backup", [&] { Write("Intro.mp3.backup", "the user's song"); }, false},
+      {"a name one letter short", "Intro.mp3.corvane-Short", [&] { Write("Intro.mp3.corvane-Short", "x"); }, false},
+      {"a file a running game holds", "Intro.mp3.corvane-InUse1",
+       [&] {
+         Write("Intro.mp3.corvane-InUse1", "being written");
+         held = open("Intro.mp3.corvane-InUse1", O_RDONLY | O_CLOEXEC);
+         ASSERT_EQ(flock(held, LOCK_EX), 0);
+       },
+       false},
+      {"another user's file", "Intro.mp3.corvane-Theirs",
+       [&] {
+         Write("Intro.mp3.corvane-Theirs", "their partial track");
+         ASSERT_EQ(chown("Intro.mp3.corvane-Theirs", geteuid() + 1, static_cast<gid_t>(-1)), 0) << "needs root";
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    if (geteuid() != 0 && std::string(c.what).starts_with("another user")) continue;  // chown needs root
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    c.make();
+    auto expected = Entries();
+    if (c.cleaned) std::erase(expected, fs::path(c.name));
+    std::erase(expected, fs::path("Intro.mp3"));
+    {
+      const WrittenFile f = WriteMusicFile("Intro.mp3", track);
+      auto entries = Entries();
+      std::erase(entries, fs::path("Intro.mp3"));
+      std::sort(entries.begin(), entries.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(entries, expected);
+      EXPECT_EQ(Read("Intro.mp3"), trackText);
+      DeleteWrittenFile(f);
+    }
+    if (fs::exists("target.mp3")) {
+      EXPECT_EQ(Read("target.mp3"), "precious");
+    }
+    if (held >= 0) close(std::exchange(held, -1));
+  }
 }
 
 // Whatever is put at the name between the check of what was there and the

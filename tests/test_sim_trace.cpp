@@ -236,6 +236,20 @@ TEST(SimProgram, AReaderThatLeavesIsAWriteFailure) {
   std::remove((stem + ".err").c_str());
 }
 
+// Help and version text to a full disk: status 1 and the reason, never 0.
+TEST(SimProgram, HelpToAFullDiskIsAWriteFailure) {
+  for (const char* args : {"--help", "--version"}) {
+    const std::string err = ::testing::TempDir() + "/sim_full_" + std::to_string(getpid());
+    const int st = std::system((std::string(CORVANE_SIM_PATH) + " " + args + " >/dev/full 2>" + err).c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1) << args;
+    std::ifstream e(err);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(e), {}),
+              "corvane-sim: cannot write to standard output: No space left on device\n")
+        << args;
+    std::remove(err.c_str());
+  }
+}
+
 // The frame is written whole under its name: a new file, or one replacing the old.
 TEST(SimProgram, DumpedFrameReplacesTheOldFile) {
   const std::string dir = ::testing::TempDir() + "/sim_frame_" + std::to_string(getpid());

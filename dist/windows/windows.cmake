@@ -46,13 +46,13 @@ foreach(dll ${CORVANE_DLLS})
   list(APPEND CORVANE_DLL_FILES ${CORVANE_DLL_${dll}})
 endforeach()
 list(APPEND CORVANE_DLL_FILES ${CORVANE_WINPTHREAD_DLL})
-set(CORVANE_DEPS_PREFIX "" CACHE PATH "tools/windows/deps.sh's prefix (licence texts)")
 set(CORVANE_LICENSES
   "corvane.txt|${CMAKE_SOURCE_DIR}/dist/copyright"
   "SDL2.txt|${CORVANE_DEPS_PREFIX}/licenses/libsdl2/copyright"
   "SDL2_mixer.txt|${CORVANE_DEPS_PREFIX}/licenses/libsdl2-mixer/copyright"
   "SDL2_ttf.txt|${CORVANE_DEPS_PREFIX}/licenses/libsdl2-ttf/copyright"
   "FreeType.txt|${CORVANE_DEPS_PREFIX}/licenses/freetype/copyright"
+  "HarfBuzz.txt|${CORVANE_DEPS_PREFIX}/licenses/harfbuzz/copyright"
   "mpg123.txt|${CORVANE_DEPS_PREFIX}/licenses/mpg123/copyright"
   "LGPL-2.1.txt|/usr/share/common-licenses/LGPL-2.1"
   "DejaVu-fonts.txt|/usr/share/doc/fonts-dejavu-core/copyright"

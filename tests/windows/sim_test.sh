@@ -1,8 +1,8 @@
 #!/bin/bash
 # corvane-sim.exe under Wine against the Linux build, byte for byte: the traces
 # of every committed script (with LF and with CRLF line ends), the frames at
-# the golden-frame moments (to a file and to standard output), and the exit
-# statuses of bad input and of output that cannot be written.
+# the golden-frame moments, labels and all (to a file and to standard output),
+# and the exit statuses of bad input and of output that cannot be written.
 #   sim_test.sh LINUX_SIM WINDOWS_SIM SOURCE_DIR WORK_DIR
 set -uo pipefail
 linux=$1 windows=$2 src=$3 work=$4
@@ -52,19 +52,11 @@ for i in "${!moments[@]}"; do
   if [[ $m == @* ]]; then cp "$src/tests/frames/${m#@}.script" moment$i.sim; else printf '%s\n' "$m" >moment$i.sim; fi
   "$linux" --gaps "$gaps" --dump-frame frame$i.linux.bmp moment$i.sim || fail "frame $i: Linux run failed"
   wine "$windows" --gaps "$gaps" --dump-frame frame$i.windows.bmp moment$i.sim || fail "frame $i: Windows run failed"
-  if [ $i = 0 ]; then
-    same_bytes "frame ${m:-start screen}" frame$i.linux.bmp frame$i.windows.bmp
-  elif ! cmp -s frame$i.linux.bmp frame$i.windows.bmp; then
-    # Known gap: the Linux SDL2_ttf shapes text with HarfBuzz, ours does not
-    # yet, so glyphs may sit a pixel apart inside the labels (score, "Record:", the
-    # message). Everything outside those boxes must still be identical.
-    masked() { convert "$1" -fill black -draw 'rectangle 490,0 599,30' -draw 'rectangle 230,35 370,95' -draw 'rectangle 150,495 599,535' "$2"; }
-    masked frame$i.linux.bmp masked$i.linux.png && masked frame$i.windows.bmp masked$i.windows.png
-    outside=$(pixels_differ masked$i.linux.png masked$i.windows.png)
-    [ "$outside" = 0 ] || fail "frame ${m}: $outside pixels differ outside the text labels"
-    echo "note: frame $m differs from Linux in $(pixels_differ frame$i.linux.bmp frame$i.windows.bmp) pixels, all inside the text labels"
-  fi
+  same_bytes "frame ${m:-start screen}" frame$i.linux.bmp frame$i.windows.bmp
 done
+# Standard output is binary: a CR before each LF byte would spoil the picture.
+wine "$windows" --gaps "$gaps" --dump-frame - moment4.sim >frame4.stdout.bmp || fail "frame to standard output: Windows run failed"
+same_bytes "frame to standard output" frame4.linux.bmp frame4.stdout.bmp
 
 # Exit statuses and one line on standard error, as on Linux.
 status_case() { # expected-status description args... (script on stdin)
@@ -87,5 +79,5 @@ status_case 1 "a frame file that cannot be written" --dump-frame a-folder </dev/
 grep -q "line 2: unknown command 'bogus'" <(printf 'tick 3\r\nbogus\r\n' | wine "$windows" 2>&1) ||
   fail "the CRLF script's error does not name line 2 and 'bogus' alone"
 
-[ $failed = 0 ] && echo "corvane-sim.exe: traces identical to Linux on ${#scripts[@]} scripts (LF and CRLF) and 2 autopilot runs; the start frame identical, the text frames identical outside the labels"
+[ $failed = 0 ] && echo "corvane-sim.exe: traces identical to Linux on ${#scripts[@]} scripts (LF and CRLF) and 2 autopilot runs, and the ${#moments[@]} frames"
 exit $failed

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the Windows libraries Corvane links (SDL2, SDL2_mixer with mpg123,
-# SDL2_ttf with FreeType) from Debian bookworm's source packages, with Debian's
-# MinGW-w64, into a cache folder keyed by the versions and this recipe, and
-# prints that folder. A second run finds it and builds nothing.
+# SDL2_ttf with FreeType and HarfBuzz) from Debian bookworm's source packages,
+# with Debian's MinGW-w64, into a cache folder keyed by the versions and this
+# recipe, and prints that folder. A second run finds it and builds nothing.
 #
 #   tools/windows/deps.sh
 #
@@ -12,9 +12,10 @@
 set -eu
 
 # The Debian versions of the same upstream releases the Linux build links.
-# In build order: SDL2_mixer needs mpg123, SDL2_ttf FreeType.
+# In build order: SDL2_mixer needs mpg123, HarfBuzz FreeType, SDL2_ttf both.
 PACKAGES="mpg123=1.31.2-1+deb12u1
 freetype=2.12.1+dfsg-5+deb12u4
+harfbuzz=6.0.0+dfsg-3
 libsdl2=2.26.5+dfsg-1
 libsdl2-mixer=2.6.2+dfsg-2
 libsdl2-ttf=2.20.1+dfsg-2"
@@ -46,9 +47,11 @@ fi
 say() { echo "deps: $*" >&2; }
 started=$(date +%s)
 # Compilers through ccache where there is one: a rebuild after a change of
-# recipe then costs little.
+# recipe then costs little. The work folder's name carries the key, so paths
+# are hashed relative to the cache root.
 if command -v ccache >/dev/null; then
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="$root"
 fi
 # An interrupted build resumes: the sources fetched and each library built
 # are marked in the work folder, which is removed once all are done.
@@ -159,7 +162,8 @@ for p in $PACKAGES; do
               install-pkgconfigDATA lib_LTLIBRARIES=src/libmpg123/libmpg123.la \
               pkgconfig_DATA=libmpg123.pc >&2) ;;
     freetype)
-        # Linked into SDL2_ttf.dll; our fonts are plain TrueType files.
+        # Linked into SDL2_ttf.dll; our fonts are plain TrueType files. Debian's
+        # patches (applied above) turn on the same rendering options as on Linux.
         cmake_lib "$dir" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
             -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON ;;
     libsdl2)
@@ -171,8 +175,17 @@ for p in $PACKAGES; do
             -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=OFF \
             -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=OFF -DSDL2MIXER_MP3_MPG123=ON \
             -DSDL2MIXER_MP3_MPG123_SHARED=OFF ;;
+    harfbuzz)
+        # Linked into SDL2_ttf.dll (MIT), which shapes text with it as Debian's
+        # does, so labels draw the same glyphs at the same places. FreeType
+        # through hb-ft, as SDL2_ttf asks; FT_Get_Transform is found by Debian's
+        # meson build but not looked for by this CMake one.
+        cmake_lib "$dir" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
+            -DCMAKE_CXX_FLAGS=-DHAVE_FT_GET_TRANSFORM=1 ;;
     libsdl2-ttf)
-        cmake_lib "$dir" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF ;;
+        # HarfBuzz's bit counts call into libgcc: linked in, not one more DLL.
+        cmake_lib "$dir" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=ON \
+            -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc ;;
     esac
     # The licence texts travel with the zip and the installer.
     mkdir -p "$prefix/licenses/$name"
