@@ -2,6 +2,7 @@
 # are missing, configure and build; then run the game, or every test.
 
 BUILD    ?= build
+WINDOWS_BUILD ?= build-windows
 JOBS     ?= $(shell nproc)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -30,19 +31,21 @@ ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 run: build
 	$(BUILD)/corvane
 
-test: build sanitize-build
+# Every test, the Windows programs' under Wine included (label windows).
+test: build sanitize-build windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
 
+# The Linux tree knows where the Windows tree is, so its ctest runs the windows
+# tests too (they skip while the Windows programs are not built).
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
 # corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
 # zip and an installer in $(WINDOWS_BUILD)/. The libraries are built from
 # Debian's source packages once, into a cache outside the tree (see
 # tools/windows/deps.sh); the first run takes a while.
-WINDOWS_BUILD ?= build-windows
 windows: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 	prefix=$$(JOBS=$(JOBS) tools/windows/deps.sh) && \
@@ -53,13 +56,9 @@ windows: deps
 	  -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# The Windows programs under Wine, beside the Linux build's (not part of `make
-# test`: the first dependency build is long). The Linux tree registers the
-# windows tests only for this run, so a later `make test` leaves them out.
+# Only the Windows programs' tests under Wine (`make test` runs them with the rest).
 test-windows: build windows
-	cmake -S . -B $(BUILD) -DCORVANE_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
-	status=0; ctest --test-dir $(BUILD) --output-on-failure -L windows || status=$$?; \
-	cmake -S . -B $(BUILD) -DCORVANE_WINDOWS_BUILD= >/dev/null; exit $$status
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L windows
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \

@@ -5,7 +5,9 @@
 # on the screen, and the sizes of the zip and the installer.
 #   bench/windows.sh LINUX_SIM WINDOWS_BUILD [WINE_PREFIX]
 set -uo pipefail
-linux_sim=$1 win=$2
+linux_sim=$(realpath "$1") wbuild=$(realpath "$2")
+# The programs as the zip carries them, beside their DLLs.
+stage=$(ls -d "$wbuild"/windows/stage/corvane-*/ | head -n 1)
 export WINE_PREFIX_DIR=${3:-$PWD/build/tests/wine-prefix}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/windows/wine_lib.sh"
@@ -27,8 +29,8 @@ rate() { # command... -> ticks per second (best of 3)
   done
   echo $best
 }
-linux=$(rate "$linux_sim")
-windows=$(rate wine "$win/corvane-sim.exe")
+linux=$(rate "$linux_sim") || { echo "FAIL: $linux_sim did not run" >&2; exit 1; }
+windows=$(rate wine "$stage/corvane-sim.exe") || { echo "FAIL: corvane-sim.exe did not run under Wine" >&2; exit 1; }
 echo "corvane-sim, $ticks autopilot ticks, best of 3: Linux $linux ticks/s, Windows under Wine $windows ticks/s" \
      "($(awk -v w="$windows" -v l="$linux" 'BEGIN { printf "%.2f", w / l }') of Linux)"
 
@@ -37,18 +39,21 @@ start_xvfb
 "$linux_sim" --dump-frame start.bmp </dev/null
 for run in 1 2 3; do
   t0=$(date +%s%N)
-  wine env SDL_AUDIODRIVER=dummy "$win/corvane.exe" >game.out 2>&1 &
+  SDL_AUDIODRIVER=dummy wine "$stage/corvane.exe" >game.out 2>&1 &
   pid=$!
-  until client_shot shot.png && [ "$(pixels_differ shot.png start.bmp)" = 0 ]; do
+  # The window's id, then its client area showing the start frame (at most two minutes).
+  shown() { win=$(game_window_id) && [ -n "$win" ] && client_shot shot.png && [ "$(pixels_differ shot.png start.bmp)" = 0 ]; }
+  t1=""
+  until shown && t1=$(date +%s%N); do
     kill -0 $pid 2>/dev/null || { echo "corvane.exe ended: $(cat game.out)"; break; }
+    [ $(( $(date +%s%N) - t0 )) -lt 120000000000 ] || { echo "corvane.exe showed no start frame in two minutes"; break; }
     sleep 0.05
   done
-  t1=$(date +%s%N)
-  echo "corvane.exe under Wine, run $run: first frame on the screen $(( (t1 - t0) / 1000000 )) ms after starting wine"
+  [ -n "$t1" ] && echo "corvane.exe under Wine, run $run: first frame on the screen $(( (t1 - t0) / 1000000 )) ms after starting wine"
   close_wine_game
   wait $pid
 done
 kill "$xvfb" 2>/dev/null
-for f in "$win"/corvane-*-windows-x64.zip "$win"/corvane-*-setup.exe; do
+for f in "$wbuild"/corvane-*-windows-x64.zip "$wbuild"/corvane-*-setup.exe; do
   [ -f "$f" ] && echo "$(basename "$f"): $(stat -c %s "$f") bytes"
 done

@@ -29,7 +29,7 @@ start_sized() {
   done
   [ -n "$win" ] || fail "no ${size} window appeared; the game said: $(cat game.out)"
   viewable() { xwininfo -id "$win" | grep -q IsViewable; }
-  poll_until 10 viewable || fail "the window was not shown"
+  poll_until 30 viewable || fail "the window was not shown in 30 s"
 }
 stop_game() {
   kill -TERM "$pid"

@@ -14,13 +14,16 @@ begin_window_test "$work"
 on_exit() { close_wine_game; sleep 1; wine_end; }
 wine_begin
 
-start_wine_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw SDL_DISKAUDIODELAY=0 "$game"
+# SDL 2.26's getenv on Windows returns one shared buffer, so the disk driver's
+# file name would become the value of SDL_DISKAUDIODELAY read right after it;
+# its default name is a constant and survives: sdlaudio.raw in the working folder.
+start_wine_game SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 "$game"
 poll_until 60 test -f Intro.mp3 || fail "Intro.mp3 was not written: $(cat game.out)"
 # Two plays of the track (16-bit stereo) and room for a third, as on Linux.
 want=$((3 * 11284992 * 4))
-written() { [ "$(stat -c %s audio.raw 2>/dev/null || echo 0)" -ge "$want" ]; }
+written() { [ "$(stat -c %s sdlaudio.raw 2>/dev/null || echo 0)" -ge "$want" ]; }
 started=$SECONDS
-poll_until 300 written || fail "the game wrote $(stat -c %s audio.raw 2>/dev/null || echo 0) of $want bytes: $(cat game.out)"
+poll_until 300 written || fail "the game wrote $(stat -c %s sdlaudio.raw 2>/dev/null || echo 0) of $want bytes: $(cat game.out)"
 echo "two plays written in $((SECONDS - started)) s"
 grep -q "on SDL's disk audio driver" game.out || fail "the game did not say it plays on the disk driver: $(cat game.out)"
 
@@ -31,6 +34,6 @@ status=$?
 pid=""
 [ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
-"$check" audio.raw "$track" 2 || fail "the music did not loop seamlessly"
-rm -f audio.raw
+"$check" sdlaudio.raw "$track" 2 || fail "the music did not loop seamlessly"
+rm -f sdlaudio.raw
 echo "Windows music loop test passed"

@@ -4,6 +4,7 @@
 #   prefix_setup.sh PREFIX
 set -euo pipefail
 export WINE_PREFIX_DIR=$1
+command -v wine >/dev/null || { echo "SKIP: Wine is not installed (make windows installs it)"; exit 77; }
 . "$(dirname "$0")/wine_lib.sh"
 stamp="$WINEPREFIX/.corvane-ready"
 version=$(wine --version)

@@ -13,6 +13,16 @@ wine_begin() {
 }
 wine_end() { wineserver -k 2>/dev/null || true; }
 
+# Pids of the Windows processes in this prefix whose command line matches the
+# extended regular expression (Wine keeps the Windows command line as the
+# process's own, and the prefix in its environment).
+wine_pids() {
+  local p
+  for p in $(pgrep -f -- "$1"); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$p"
+  done
+}
+
 # The game's client area: with no window manager Wine draws no frame, and the
 # client area is the X window titled Corvane, 600 x 600 (xvfb_lib.sh finds it).
 # Sets win; waits up to a minute, since Wine starts slowly.
