@@ -66,10 +66,13 @@ kill "$xvfb"
 
 # 1920 x 1080 under a window manager: fullscreen and back.
 XVFB_SCREEN=1920x1080x24 start_xvfb
-openbox >wm.out 2>&1 &
+# Openbox announces itself on the root window before it is ready: a window
+# mapped in that gap is never mapped at all (and SDL waits for it for ever), so
+# wait for the command openbox runs once its start-up is over.
+openbox --startup "touch $PWD/wm.ready" >wm.out 2>&1 &
 wm=$!
 on_exit() { kill "$wm" 2>/dev/null || true; }
-poll_until 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "the window manager did not start"
+poll_until 10 test -e wm.ready || fail "the window manager did not start: $(cat wm.out)"
 start_sized 600x600 env SDL_AUDIODRIVER=dummy "$game"
 poll_until 10 shows_after_a frame.bmp || fail "the window does not show the frame"
 xdotool key --window "$win" F11
