@@ -14,7 +14,7 @@ namespace {
 // The keys of `keys` that are physically down now. X11 answers from the
 // server; elsewhere SDL's own view has to do (on Wayland a key held when a
 // window gains the focus sends no press, so SDL's view is enough there).
-std::set<SDL_Keycode> DownNow(SDL_Window* window, const std::set<SDL_Keycode>& keys) {
+std::set<SDL_Keycode> DownNow([[maybe_unused]] SDL_Window* window, const std::set<SDL_Keycode>& keys) {
   std::set<SDL_Keycode> down;
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;

@@ -86,7 +86,8 @@ class OutputBuffer : public std::streambuf {
   void Drain() {
     const char* at = pbase();
     while (at < pptr()) {
-      const ssize_t n = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(pptr() - at));
+      // At most one 64 KiB chunk, so it fits the unsigned count Windows' write takes.
+      const ssize_t n = ::write(STDOUT_FILENO, at, static_cast<unsigned>(pptr() - at));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw Failed{n < 0 ? errno : EIO};
       at += n;
