@@ -7,10 +7,7 @@ game=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
-[ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
-begin_window_test "$work"
-on_exit() { close_wine_game; sleep 1; wine_end; }
-wine_begin
+begin_wine_game_test "$game" "$work"
 
 start_wine_game SDL_AUDIODRIVER=dummy "$game" --autopilot
 wait_wine_window || fail "no window titled Corvane appeared; the game said: $(cat game.out)"

@@ -13,10 +13,7 @@ game=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
-[ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
-begin_window_test "$work"
-on_exit() { wine_end; }
-wine_begin
+begin_wine_game_test "$game" "$work"
 failed=0
 check() { echo "FAIL: $*" >&2; failed=1; }
 

@@ -8,10 +8,7 @@ game=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
-[ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
-begin_window_test "$work"
-on_exit() { close_wine_game; sleep 1; wine_end; }
-wine_begin
+begin_wine_game_test "$game" "$work"
 
 echo "the user's own notes, not a track" >Intro.mp3
 cp Intro.mp3 foreign.copy

@@ -8,10 +8,7 @@ linux_sim=$1 game=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
-[ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
-begin_window_test "$work"
-on_exit() { close_wine_game; sleep 1; wine_end; }
-wine_begin
+begin_wine_game_test "$game" "$work"
 
 "$linux_sim" --dump-frame linux-start.bmp </dev/null || fail "the Linux simulator wrote no start frame"
 start=$SECONDS

@@ -9,10 +9,7 @@ game=$1 check=$2 track=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
-[ -f "$game" ] || { echo "SKIP: $game is not built (make windows)"; exit 77; }
-begin_window_test "$work"
-on_exit() { close_wine_game; sleep 1; wine_end; }
-wine_begin
+begin_wine_game_test "$game" "$work"
 
 # SDL 2.26's getenv on Windows returns one shared buffer, so the disk driver's
 # file name would become the value of SDL_DISKAUDIODELAY read right after it;

@@ -13,6 +13,17 @@ wine_begin() {
 }
 wine_end() { wineserver -k 2>/dev/null || true; }
 
+# begin_wine_game_test GAME WORK_DIR: for a test of the game's window under
+# Wine (xvfb_lib.sh sourced first). Skipped (77) while GAME is not built; else
+# a fresh WORK_DIR on a private X server and a wineserver of the test's own,
+# and at exit the game is closed as its close button would.
+begin_wine_game_test() {
+  [ -f "$1" ] || { echo "SKIP: $1 is not built (make windows)"; exit 77; }
+  begin_window_test "$2"
+  on_exit() { close_wine_game; sleep 1; wine_end; }
+  wine_begin
+}
+
 # Pids of the Windows processes in this prefix whose command line matches the
 # extended regular expression (Wine keeps the Windows command line as the
 # process's own, and the prefix in its environment).
