@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include <iostream>
+
 #include "app/window_keys.h"
 #include "audio/music.h"
 #include "game/autopilot.h"
@@ -124,22 +126,40 @@ void TForm1::Resume() {
 
 void TForm1::Timer1Timer() {
   if (Replaying()) {
-    // The keys recorded between the last tick and this one, then this tick.
+    // The keys recorded between the last tick and this one, then this tick:
+    // one of a `tick N`, or one of an `auto N`, which the autopilot plays.
     while (options_.replay->NextIsKey()) GameKey(options_.replay->TakeKey());
     if (Closed()) return;
-    if (!options_.replay->TakeTick()) EndReplay();  // from here on the player plays
+    if (options_.replay->TakeAuto()) {
+      ReplayAutopilot();
+      if (Closed()) return;
+    } else if (!options_.replay->TakeTick()) {
+      EndReplay();  // from here on the player plays
+    }
   }
   // The autopilot decides before each tick, like a player would.
   if (options_.autopilot) {
     autopilot_.BeforeTick(scene, game_.state, Timer1.Enabled(), [this](std::uint16_t key) { FormKeyDown(key); });
   }
+  Tick();
+}
+
+void TForm1::ReplayAutopilot() {
+  autopilot_.BeforeTick(scene, game_.state, Timer1.Enabled(), [this](std::uint16_t key) { GameKey(key); });
+}
+
+void TForm1::Tick() {
   if (options_.recorder) options_.recorder->Tick();
   game_.Timer1Timer();
-  if (Replaying() && !options_.replay->Playing()) {
-    EndReplay();  // the recording ends with this tick
-  } else if (Replaying() && !Timer1.Enabled()) {
-    replayIdle_ = 0;
-    replayTimer_.SetEnabled(true);  // the keys after the crash
+  if (Replaying()) {
+    // A round that ended leaves the rest of its `tick N` with nothing to do.
+    if (!Timer1.Enabled()) options_.replay->DropTicks();
+    if (!options_.replay->Playing()) {
+      EndReplay();  // the recording ends with this tick
+    } else if (!Timer1.Enabled()) {
+      replayIdle_ = 0;
+      replayTimer_.SetEnabled(true);  // the keys after the crash
+    }
   }
   if (Timer1.Enabled() || Closed()) return;
   // The round ended.
@@ -162,7 +182,22 @@ void TForm1::AutopilotIdle() {
 }
 
 void TForm1::ReplayIdle() {
-  // No round runs, so the recording's next event is a key, or it has ended.
+  // No round runs: ticks pass with nothing to do, and the recording's next
+  // event is a key, a period of the autopilot's, or its end.
+  options_.replay->DropTicks();
+  if (options_.replay->TakeAuto()) {
+    // One period each: the autopilot may start a round, whose first tick then
+    // runs in this same period; Timer1 takes over from the next.
+    ReplayAutopilot();
+    if (Closed()) return;
+    if (Timer1.Enabled()) {
+      replayTimer_.SetEnabled(false);
+      Tick();
+    } else if (!options_.replay->Playing()) {
+      EndReplay();
+    }
+    return;
+  }
   if (!options_.replay->NextIsKey()) {
     EndReplay();
     return;
@@ -177,6 +212,10 @@ void TForm1::ReplayIdle() {
 
 void TForm1::EndReplay() {
   replayTimer_.SetEnabled(false);
+  // A file changed after its check: said, and the player plays from here.
+  if (!options_.replay->Problem().empty()) {
+    std::cerr << "corvane: replay ended early: " << options_.replay->Problem() << '\n';
+  }
   options_.replay = nullptr;
   SetCaption("Corvane");
 }

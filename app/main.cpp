@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "cli/args.h"
 #include "platform/application.h"
 #include "platform/signals.h"
+#include "sim/quoted.h"
 
 // Where --runtime-dir keeps the music file, as --help names it.
 #ifdef _WIN32
@@ -41,11 +43,21 @@ int main(int argc, char** argv) {
   FormOptions options;
   bool runtimeFolder = false;
   std::string recordPath, replayPath;
+  std::set<std::string_view> seen;
   ArgWalker args(argc, argv);
   while (args.Next()) {
     const std::string_view a = args.Name();
     if (!args.IsOption()) {
-      std::cerr << "corvane: unexpected argument '" << a << "': the game takes options only (see --help)\n";
+      std::cerr << "corvane: unexpected argument " << Quoted(a) << ": the game takes options only (see --help)\n";
+      return 2;
+    } else if (a == "--") {
+      // "--=x": a value with no option's name before it.
+      std::cerr << "corvane: " << Quoted(std::string(a) + "=" + std::string(*args.TakeValue()))
+                << " names no option (see --help)\n";
+      return 2;
+    } else if (!seen.insert(a).second) {
+      // Which one was meant cannot be told; the last silently winning would hide it.
+      std::cerr << "corvane: option " << Quoted(a) << " is given twice (see --help)\n";
       return 2;
     } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" ||
                                          a == "--fullscreen" || a == "--help" || a == "--version")) {
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
       std::cout << "corvane " CORVANE_VERSION "\n";
       return Printed();
     } else {
-      std::cerr << "corvane: unknown option '" << a << "' (see --help)\n";
+      std::cerr << "corvane: unknown option " << Quoted(a) << " (see --help)\n";
       return 2;
     }
   }

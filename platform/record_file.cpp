@@ -40,4 +40,9 @@ int RecordFile::Append(std::string_view bytes) {
   return 0;
 }
 
+bool RecordFile::Unnamed() const {
+  struct stat st {};
+  return fstat(fd_, &st) == 0 && st.st_nlink == 0;
+}
+
 }  // namespace corvane
