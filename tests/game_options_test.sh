@@ -49,6 +49,14 @@ for args in --help --version; do
     fail "corvane $args >/dev/full: says \"$out\""
 done
 
+# --runtime-dir: our folder there, left open to all (0777), is made private
+# before it is used (the window then fails for want of a display).
+mkdir -p runtime/corvane
+chmod 0777 runtime/corvane
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$scratch/runtime" "$game" --runtime-dir \
+  >/dev/null 2>&1 || true
+[ "$(stat -c %a runtime/corvane)" = 700 ] || fail "--runtime-dir used a folder of mode $(stat -c %a runtime/corvane)"
+
 # "--" alone ends the options and leaves nothing: the game goes on to look for
 # a display, and finds none.
 status=0

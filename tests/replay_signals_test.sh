@@ -7,9 +7,10 @@
 set -euo pipefail
 game=$1
 work=$2
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-. "$(dirname "$0")/xvfb_lib.sh"  # poll_until
+. "$here/xvfb_lib.sh"  # poll_until
 unset DISPLAY WAYLAND_DISPLAY
 gone() { ! kill -0 "$1" 2>/dev/null; }
 printf 'seed 3\nkey 32\ntick 40\n' >long.sim
