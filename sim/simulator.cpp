@@ -59,10 +59,21 @@ struct Words {
   std::string cmd, arg, extra;
 };
 
+// Space as the C locale's isspace has it.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Split by hand, not through a string stream: a replay's check reads millions
+// of lines, and a stream made per line cost most of its time.
 Words SplitWords(const std::string& raw) {
-  std::istringstream words(raw.substr(0, raw.find('#')));
+  const std::string_view line = std::string_view(raw).substr(0, raw.find('#'));
   Words w;
-  words >> w.cmd >> w.arg >> w.extra;
+  std::size_t at = 0;
+  for (std::string* word : {&w.cmd, &w.arg, &w.extra}) {
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !IsSpace(line[at])) ++at;
+    word->assign(line.substr(start, at - start));
+  }
   return w;
 }
 
