@@ -6,12 +6,15 @@
 namespace corvane {
 
 // Call first thing in main, before any thread starts: the signals are blocked
-// in every thread from then on, so none can end the program unrouted. Child
-// processes start with them unblocked again.
+// in every thread from then on, so none can end the program unrouted, and a
+// small watcher thread takes them. Until RouteCloseSignals a close signal ends
+// the program at once with status 0 (Linux): nothing is open that a close must tidy.
+// A signal ignored when the program started stays ignored. Child processes
+// start with the signals unblocked again.
 void BlockCloseSignals();
 
-// Call once SDL is initialised: a small watcher thread turns each close signal
-// into SDL's quit event, including those that came since BlockCloseSignals.
+// Call once SDL is initialised: from then on the watcher turns each close
+// signal into SDL's quit event.
 void RouteCloseSignals();
 
 // Call before SDL_Quit: from then on the watcher only notes the request and
