@@ -45,7 +45,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (routeToSdl) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);  // fails before SDL's queue runs; the loop asks CloseRequested
+    SDL_PushEvent(&quit);  // routed only once SDL_Init has made the queue
   }
   EndBox();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
