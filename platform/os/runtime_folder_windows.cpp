@@ -1,11 +1,7 @@
 // Windows: started from the Start menu, the game keeps its music file in
 // %LOCALAPPDATA%\Corvane, as it keeps it under $XDG_RUNTIME_DIR on Linux: the
 // install folder may not be writable, and the file lives only while the game runs.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/os/windows_text.h"  // <windows.h>, before the shell's headers
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -13,7 +9,6 @@
 #include <string>
 
 #include "platform/os/runtime_folder.h"
-#include "platform/os/windows_text.h"
 #include "platform/os/notes.h"
 
 namespace corvane {

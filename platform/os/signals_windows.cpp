@@ -1,11 +1,6 @@
 // Windows: Ctrl+C, Ctrl+Break and closing the console the game was started
 // from become the window's close message, as the close signals do on Linux.
 #include <SDL.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 #include <atomic>
 #include <mutex>
@@ -13,6 +8,7 @@
 
 #include "platform/os/console.h"
 #include "platform/os/signals.h"
+#include "platform/os/windows_text.h"
 
 namespace corvane {
 

@@ -3,15 +3,11 @@
 #pragma once
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <algorithm>
 #include <string_view>
 #include <utility>
+
+#include "platform/os/windows_text.h"
 
 namespace corvane {
 

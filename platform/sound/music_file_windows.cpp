@@ -3,11 +3,6 @@
 // its handle closes (so a kill while writing leaves nothing), given its name
 // with a hard link that never replaces anything, and deleted at close only if
 // the name still leads to the very file we hold open.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
