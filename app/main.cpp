@@ -8,12 +8,12 @@
 
 #include "app/game_window.h"
 #include "app/options.h"
-#include "platform/os/runtime_folder.h"
 #include "app/session_files.h"
 #include "cli/args.h"
-#include "platform/window/application.h"
-#include "platform/os/signals.h"
 #include "platform/os/notes.h"
+#include "platform/os/runtime_folder.h"
+#include "platform/os/signals.h"
+#include "platform/window/application.h"
 
 // Where --runtime-dir keeps the music file, as --help names it.
 #ifdef _WIN32

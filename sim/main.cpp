@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "cli/args.h"
-#include "render/painter.h"
-#include "platform/os/frame_file.h"
-#include "platform/os/file_io.h"
 #include "game/tuning.h"
+#include "platform/os/file_io.h"
+#include "platform/os/frame_file.h"
+#include "render/painter.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 

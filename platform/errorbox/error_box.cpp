@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/errorbox/box_text.h"
-#include "platform/resources/fonts.h"
 #include "platform/errorbox/held_keys.h"
+#include "platform/os/notes.h"
+#include "platform/os/signals.h"
+#include "platform/resources/fonts.h"
 #include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
-#include "platform/os/signals.h"
-#include "platform/os/notes.h"
 
 namespace corvane {
 

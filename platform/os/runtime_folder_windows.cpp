@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/os/runtime_folder.h"
 #include "platform/os/notes.h"
+#include "platform/os/runtime_folder.h"
 
 namespace corvane {
 

@@ -15,9 +15,9 @@
 
 #include "platform/drivers.h"
 #include "platform/os/file_io.h"
-#include "platform/window/messages.h"
 #include "platform/os/notes.h"
 #include "platform/sound/track_stream.h"
+#include "platform/window/messages.h"
 
 namespace corvane {
 

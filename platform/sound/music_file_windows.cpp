@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sound/music_file.h"
 #include "platform/os/file_io.h"
 #include "platform/os/windows_file.h"
 #include "platform/os/windows_text.h"
+#include "platform/sound/music_file.h"
 
 namespace corvane {
 

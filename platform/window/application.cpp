@@ -16,10 +16,10 @@
 
 #include "platform/drivers.h"
 #include "platform/errorbox/error_box.h"
-#include "platform/window/form.h"
-#include "platform/sdl_error.h"
 #include "platform/os/notes.h"
 #include "platform/os/signals.h"
+#include "platform/sdl_error.h"
+#include "platform/window/form.h"
 
 namespace corvane {
 
