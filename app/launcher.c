@@ -12,6 +12,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/os/close_signals.h"
+#include "platform/os/program_name.h"
+
 // Where the game is, from this program's folder, fixed when it is built: the
 // installed command's libexec folder (as the install directories place it from
 // bin/), or, for the build tree's command, the tree's own libexec/. One place
@@ -22,17 +25,13 @@
 
 int main(int argc, char** argv) {
   (void)argc;
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  const sigset_t set = CloseSignalSet();
   sigprocmask(SIG_BLOCK, &set, NULL);
 
   char here[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", here, sizeof here);
   if (n < 0 || (size_t)n >= sizeof here) {
-    fprintf(stderr, "corvane: cannot find the game: /proc/self/exe: %s\n", n < 0 ? strerror(errno) : "name too long");
+    fprintf(stderr, CORVANE_PROGRAM_NAME ": cannot find the game: /proc/self/exe: %s\n", n < 0 ? strerror(errno) : "name too long");
     return 1;
   }
   here[n] = '\0';
@@ -40,6 +39,6 @@ int main(int argc, char** argv) {
   char game[PATH_MAX + sizeof CORVANE_GAME_FROM_HERE];
   snprintf(game, sizeof game, "%s/%s", here, CORVANE_GAME_FROM_HERE);
   execv(game, argv);
-  fprintf(stderr, "corvane: cannot start the game %s: %s\n", game, strerror(errno));
+  fprintf(stderr, CORVANE_PROGRAM_NAME ": cannot start the game %s: %s\n", game, strerror(errno));
   return 1;
 }

@@ -1,4 +1,5 @@
 #include "app/recorder.h"
+#include "platform/os/notes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +89,7 @@ void Recorder::Write() {
 void Recorder::Fail(const std::string& why) {
   // Once, and never in a box: a box would stop the round.
   failed_ = true;
-  std::cerr << "corvane: recording stopped: " << why << "; the game plays on\n";
+  ErrorLine() << "recording stopped: " << why << "; the game plays on\n";
   if (OnFailure) OnFailure();
 }
 
