@@ -35,8 +35,13 @@ TForm1::TForm1(const FormOptions& options)
   OnOtherEvent = [this](const SDL_Event& e) { gamepads_.Handle(e); };
   OnPaint = [this](SDL_Surface* target) {
     painter_.Paint(scene, target);
-    if (paused_ || MediaPlayer1.Muted()) marks_.Paint(target, paused_, MediaPlayer1.Muted());
+    if (paused_ || MediaPlayer1.Muted() || Replaying()) {
+      marks_.Paint(target, paused_, MediaPlayer1.Muted(), Replaying());
+    }
   };
+  // The pointer is in the way in fullscreen and over a round in play; a
+  // paused game wants it back.
+  InPlay = [this](bool fullscreen) { return !paused_ && (fullscreen || Timer1.Enabled()); };
   MediaPlayer1.SetMuted(options.mute);
   MediaPlayer1.OnNotify = [this] { MediaPlayer1Notify(); };
   if (options_.autopilot) {
@@ -85,7 +90,7 @@ void TForm1::GameKey(std::uint16_t key) {
 }
 
 void TForm1::WindowKeyDown(std::uint16_t key, KeyShift shift) {
-  const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, Timer1.Enabled(), paused_);
+  const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, Timer1.Enabled(), paused_, Fullscreen());
   if (route.toGame) FormKeyDown(key);
   switch (route.action) {
     case WindowAction::None:
