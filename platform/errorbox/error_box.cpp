@@ -184,6 +184,7 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   const SDL_Point at = Place(w, h, owner, usable);
   WindowPtr box(SDL_CreateWindow(title.c_str(), at.x, at.y, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
   if (!box) ThrowSdlError("error box: cannot create its window");
+  SetStandardTitle(box.get(), title);
   // A dialog of the game window, where the desktop knows that: above it,
   // moved and closed but never minimised, maximised or resized.
   if (owner) SDL_SetWindowModalFor(box.get(), owner);
