@@ -7,9 +7,9 @@
 #   opens at scale 1 and says so once;
 # - the title reads back as "Corvane" and "Corvane – replay" through WM_NAME,
 #   with a type tools know, and through xdotool's name search, with the game
-#   in a UTF-8 locale;
+#   in a UTF-8 locale; the picture shows a Replay mark while a recording plays;
 # - the pointer hides in fullscreen and over a round in play, and shows when
-#   it moves or the game pauses;
+#   it moves or the game pauses, and the Paused band names the keys;
 # - under openbox, storms of F11 leave the window at its own size and hints;
 # - a screen that shrinks keeps the window on it, with and without openbox.
 set -euo pipefail
@@ -119,6 +119,15 @@ start 600x600 "$game" --replay short.sim
 xprop -id "$win" WM_NAME | grep -qx 'WM_NAME(UTF8_STRING) = "Corvane – replay"' ||
   fail "WM_NAME while replaying: $(xprop -id "$win" WM_NAME)"
 xdotool search --name '^Corvane – replay$' | grep -qx "$win" || fail "xdotool finds no window named Corvane – replay"
+# The picture says so too, bottom right, for as long as the recording plays.
+corner() { import -silent -window "$win" corner.png 2>/dev/null && convert corner.png -crop 120x50+480+550 +repage corner.png; }
+corner && cp corner.png replay-mark.png
+OMP_THREAD_LIMIT=1 tesseract replay-mark.png - 2>/dev/null | grep -q Replay || fail "no Replay mark while replaying"
+replay_over() { xprop -id "$win" WM_NAME | grep -qx 'WM_NAME(STRING) = "Corvane"'; }
+poll_until 20 replay_over || fail "the replay did not end"
+sleep 0.3
+corner
+OMP_THREAD_LIMIT=1 tesseract corner.png - 2>/dev/null | grep -q Replay && fail "the Replay mark stayed after the replay"
 stop_game
 
 # 3. The pointer over a round in play: hidden while it rests, shown when paused.
@@ -127,6 +136,13 @@ xdotool mousemove 700 400
 poll_until 10 pointer hidden || fail "the pointer rests over a round in play, shown"
 xdotool key --window "$win" p
 poll_until 5 pointer shown || fail "the pointer stays hidden while paused"
+# The Paused band names the window's keys.
+sleep 0.3
+import -silent -window "$win" paused.png
+band=$(convert paused.png -crop 600x120+0+240 +repage -colorspace gray -negate -resize 300% - |
+  OMP_THREAD_LIMIT=1 tesseract - - 2>/dev/null | tr -s ' \n' '  ')
+[[ "$band" == *Paused* && "$band" == *"P or Space"* && "$band" == *"M mutes"* && "$band" == *"F11 fullscreen"* ]] ||
+  fail "the Paused band reads: $band"
 stop_game
 
 # 4. The screen shrinks under the window.
