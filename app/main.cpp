@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     } else if (a == "--record" || a == "--replay") {
       const auto value = args.TakeValue();
       if (!value || value->empty()) {
-        std::cerr << "corvane: " << a << " needs a file name\n";
+        std::cerr << "corvane: " << a << " needs a file name (see --help)\n";
         return 2;
       }
       (a == "--record" ? recordPath : replayPath) = std::string(*value);
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.scale = *scale;
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--mute] [--scale N|auto]\n"
                    "               [--fullscreen] [--runtime-dir]\n"
                    "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                    "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
                    "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
                    "                   (the desktop menu starts the game so)\n"
-                   "  --help, --version\n"
+                   "  -h, --help, --version\n"
                    "\n"
                    "Keys: Space boosts and starts a round; P or Pause pauses and resumes (P or\n"
                    "Space resumes); M mutes; F11 or Alt+Enter switches fullscreen. A gamepad's\n"

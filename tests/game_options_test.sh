@@ -22,11 +22,12 @@ done <<'CASES'
 --help=1|option '--help' takes no value (see --help)
 -- --autopilot|unexpected argument '--autopilot': the game takes options only (see --help)
 level2|unexpected argument 'level2': the game takes options only (see --help)
+--record|--record needs a file name (see --help)
 CASES
 
 # --help and --version to output that cannot be written (a full disk): status
 # 1 and the reason, never a quiet 0.
-for args in --help --version; do
+for args in --help -h --version; do
   status=0
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" $args 2>&1 >/dev/full) || status=$?
   [ "$status" = 1 ] || fail "corvane $args >/dev/full: status $status, not 1: $out"
@@ -45,6 +46,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$game" --autopilo
 help=$("$game" --help)
 grep -q '^usage: corvane ' <<<"$help" || fail "--help prints no usage"
 grep -q '^Exit status: ' <<<"$help" || fail "--help names no exit statuses"
+[ "$("$game" -h)" = "$help" ] || fail "-h does not print what --help does"
 [ "$("$game" --version)" = "corvane $(sed -n 's/^project(Corvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
   fail "--version says $("$game" --version)"
 echo "game options test passed"
