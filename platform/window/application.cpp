@@ -106,9 +106,11 @@ void TApplication::ShowError(const std::string& message) {
   std::cerr << ExeName << ": " << message << std::endl;
   SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
-  // The box belongs to the game window: that shows first, with its frame
-  // painted, so the box never stands over a blank window or none at all.
-  if (MainForm && !MainForm->Closed()) MainForm->Show();
+  // The box belongs to the game window: on X11 that shows first, with its
+  // frame painted, so the box never stands over a blank window or none at
+  // all. (Weston's kiosk shell, showing one window at a time, then never
+  // brought the game window back after the box.)
+  if (MainForm && !MainForm->Closed() && std::string_view(SDL_GetCurrentVideoDriver()) == "x11") MainForm->Show();
 #ifdef _WIN32
   // The system's own box, which looks like every other on the desktop.
   WaitForBox([&] { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner); });

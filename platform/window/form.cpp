@@ -69,8 +69,14 @@ void TForm::Create(const char* iconResource) {
 }
 
 void TForm::Show() {
-  if (!window_ || shown_) return;
-  shown_ = true;
+  if (!window_) return;
+  if (std::exchange(shown_, true)) {
+    // Shown already, for an error box: drawn afresh, as the box may have
+    // covered it where the desktop keeps no copy.
+    Invalidate();
+    Update();
+    return;
+  }
   SDL_ShowWindow(window_.get());
   // The position names the outer frame; SDL places the client area. With the
   // borders known, the whole frame is kept inside the usable area.
