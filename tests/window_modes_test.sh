@@ -91,6 +91,8 @@ poll_until 10 fullscreen_right || fail "F11 without a window manager: the pictur
 poll_until 5 pointer hidden || fail "the pointer shows in fullscreen"
 xdotool mousemove_relative 5 5
 poll_until 5 pointer shown || fail "the pointer stayed hidden after it moved"
+# At rest again, it hides again, with no key or frame to prompt it.
+poll_until 5 pointer hidden || fail "the pointer, at rest again in fullscreen, stays shown"
 xdotool key --window "$win" F11
 poll_until 10 sized 600x600 || fail "F11 again: the window is $(size)"
 poll_until 10 placed 424,131 || fail "back from fullscreen the window is at $(where), not 424,131"

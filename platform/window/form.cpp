@@ -194,16 +194,27 @@ void TForm::ShowPointer(bool shown) {
   if (!shown) SDL_GetGlobalMouseState(&hiddenAt_.x, &hiddenAt_.y);
 }
 
+namespace {
+constexpr Uint32 kPointerRest = 1000;  // ms without a move before the pointer hides
+}  // namespace
+
+bool TForm::PointerInWay() const {
+  // In fullscreen, or over the window while play is under way.
+  return shown_ && InPlay && InPlay(fullscreen_) && SDL_GetMouseFocus() == window_.get();
+}
+
 void TForm::UpdatePointer() {
-  // In the way: in fullscreen, or over the window while play is under way,
-  // and resting for a second. It shows again when it moves.
-  constexpr Uint32 kRest = 1000;
-  const bool inWay = InPlay && InPlay(fullscreen_) && SDL_GetMouseFocus() == window_.get();
-  if (!inWay) {
+  if (!PointerInWay()) {
     ShowPointer(true);
-  } else if (SDL_GetTicks() - movedAt_ >= kRest) {
+  } else if (SDL_GetTicks() - movedAt_ >= kPointerRest) {
     ShowPointer(false);
   }
+}
+
+int TForm::PointerWait() const {
+  if (!window_ || closed_ || SDL_ShowCursor(SDL_QUERY) != SDL_ENABLE || !PointerInWay()) return -1;
+  const Uint32 rested = SDL_GetTicks() - movedAt_;
+  return rested >= kPointerRest ? 0 : static_cast<int>(kPointerRest - rested);
 }
 
 void TForm::Close() {

@@ -73,6 +73,9 @@ class TForm {
   void Invalidate() { dirty_ = true; }
   // Draws now if a redraw was asked for.
   void Update();
+  // Milliseconds until a pointer resting in the way is due to hide (the loop
+  // wakes for it even when no frame comes), or -1.
+  int PointerWait() const;
 
   // One message from the loop; returns after its handler ran.
   void Dispatch(const SDL_Event& e);
@@ -93,6 +96,7 @@ class TForm {
   void KeepOnScreen(int w, int h);
   void ShowPointer(bool shown);
   void UpdatePointer();
+  bool PointerInWay() const;
   Settings settings_;
   WindowPtr window_;
   std::vector<Timer*> timers_;  // those alive, in the order they were made
