@@ -160,18 +160,25 @@ XVFB_SCREEN=1280x1024x24 start_xvfb
 start_openbox
 start 600x600 "$game"
 fullscreen() { xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
-for storm in 1 2 3 4; do
+for storm in 1 2 3 4 5 6; do
   # Some presses come so close that they count as a held key's repeats, so
-  # the storm may end either way; once it has, leaving fullscreen must bring
-  # the window's own size and hints back.
-  xdotool key --window "$win" --delay 2 $(printf 'F11 %.0s' $(seq 200))
+  # the storm may end either way; once it has, the window's size must match
+  # its state, and leaving fullscreen must bring its own size and hints back.
+  # From the second storm on, the autopilot plays meanwhile.
+  xdotool key --window "$win" --delay $((storm % 2 ? 2 : 8)) $(printf 'F11 %.0s' $(seq 200))
   sleep 2
-  if fullscreen; then xdotool key --window "$win" F11; fi
+  if fullscreen; then
+    sized 1280x1024 || fail "after storm $storm the window is fullscreen at $(size)"
+    xdotool key --window "$win" F11
+  fi
   poll_until 20 sized 600x600 || fail "after storm $storm of F11 the window is $(size) ($(xprop -id "$win" _NET_WM_STATE))"
   hints=$(xprop -id "$win" WM_NORMAL_HINTS)
   grep -q 'minimum size: 600 by 600' <<<"$hints" && grep -q 'maximum size: 600 by 600' <<<"$hints" ||
     fail "after storm $storm the size hints are: $hints"
+  [ "$storm" != 1 ] || { stop_game; start 600x600 "$game" --autopilot; }
 done
+stop_game
+start 600x600 "$game"
 xdotool key --window "$win" F11
 poll_until 10 sized 1280x1024 || fail "F11 after the storms: $(size)"
 xdotool key --window "$win" F11

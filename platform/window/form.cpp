@@ -91,13 +91,7 @@ void TForm::Show() {
     SDL_SetWindowPosition(window_.get(), frame.x + left, frame.y + top);
   }
   SDL_RaiseWindow(window_.get());
-  if (fullscreen_) {
-    SDL_Rect screen{};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
-    Settle(screen.w, screen.h);
-  } else {
-    Settle(OwnWidth(), OwnHeight());
-  }
+  Settled();
   dirty_ = true;
   Update();
 }
@@ -112,19 +106,27 @@ void TForm::SetCaption(const std::string& caption) {
 void TForm::SetFullscreen(bool on) {
   if (!window_ || on == fullscreen_) return;
   GoFullscreen(on);
-  if (on) {
-    SDL_Rect screen{};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
-    Settle(screen.w, screen.h);
-  } else {
-    Settle(OwnWidth(), OwnHeight());
-    if (actualW_ != OwnWidth() || actualH_ != OwnHeight()) {
-      // A window manager still busy with an earlier switch: ask once more.
-      SDL_SetWindowSize(window_.get(), OwnWidth(), OwnHeight());
-      Settle(OwnWidth(), OwnHeight());
-    }
+  if (!Settled()) {
+    // In a burst of switches SDL's idea of the state can lag behind the
+    // window manager's, and SDL then sends nothing: asked again, from the
+    // other side.
+    GoFullscreen(!on);
+    GoFullscreen(on);
+    Settled();
   }
   Invalidate();
+}
+
+bool TForm::Settled() {
+  int w = OwnWidth(), h = OwnHeight();
+  if (fullscreen_) {
+    SDL_Rect screen{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
+    w = screen.w;
+    h = screen.h;
+  }
+  Settle(w, h);
+  return actualW_ == w && actualH_ == h;
 }
 
 void TForm::GoFullscreen(bool on) {

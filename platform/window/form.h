@@ -89,6 +89,8 @@ class TForm {
   // Waits a little for the window manager to give the window the size it was
   // asked for, then reads back the size it really has.
   void Settle(int w, int h);
+  // Settle for the size the current mode asks for; whether the window has it.
+  bool Settled();
   // The client area's size when not fullscreen.
   int OwnWidth() const { return settings_.ClientWidth * scale_; }
   int OwnHeight() const { return settings_.ClientHeight * scale_; }
