@@ -7,13 +7,13 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/os/notes.h"
+#include "platform/resources/resources.h"
+#include "platform/sdl_error.h"
 #include "platform/window/application.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
-#include "platform/os/notes.h"
 #include "platform/window/placement.h"
-#include "platform/resources/resources.h"
-#include "platform/sdl_error.h"
 #include "platform/window/timing_log.h"
 #include "platform/window/window_system.h"
 
@@ -39,7 +39,7 @@ void TForm::Create(const char* iconResource) {
   scale_ = settings_.Scale > 0 ? settings_.Scale : fits;
   if (known && scale_ > fits) {
     // Asked for, so said: a window larger than the screen would be cut off.
-    std::cerr << Application.ExeName << ": --scale " << scale_ << " does not fit the screen's usable "
+    ErrorLine() << "--scale " << scale_ << " does not fit the screen's usable "
               << usable.w << " x " << usable.h << " pixels: the window opens at scale " << fits << std::endl;
     scale_ = fits;
   }

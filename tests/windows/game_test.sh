@@ -30,11 +30,6 @@ grep -qx Intro.mp3 <<<"$listing" || fail "Windows does not list Intro.mp3 while 
 others=$(find . -maxdepth 1 -name 'Intro.mp3.*')
 [ -z "$others" ] || fail "beside Intro.mp3 while the game runs, hidden: $others"
 
-close_wine_game
-poll_until 20 ended || fail "the game did not close on WM_CLOSE"
-wait "$pid"
-status=$?
-pid=""
-[ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+close_wine_game_cleanly
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
 echo "Windows start frame test passed"
