@@ -11,7 +11,7 @@ PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
             xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox weston \
-            desktop-file-utils appstream mandoc strace bindfs
+            desktop-file-utils appstream mandoc strace bindfs x11-xserver-utils
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
@@ -25,10 +25,13 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test check build deps asset-deps assets bench screenshot clean install uninstall package \
+.PHONY: run test check build configure deps asset-deps assets bench screenshot clean install uninstall package \
         sanitize-build fuzz soak windows test-windows bench-windows
 
-run: build
+# Only what the game needs (the game and its launcher, which builds the game):
+# a newcomer sees the window long before the tests would have built.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target corvane
 	$(BUILD)/corvane
 
 # Every test, the Windows programs' under Wine included (label windows).
@@ -43,9 +46,11 @@ check: build
 
 # The Linux tree knows where the Windows tree is, so its ctest runs the windows
 # tests too (they skip while the Windows programs are not built).
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
 
 # corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
 # zip and an installer in $(WINDOWS_BUILD)/. The libraries are built from

@@ -37,8 +37,13 @@ GameWindow::GameWindow(const FormOptions& options)
   OnOtherEvent = [this](const SDL_Event& e) { gamepads_.Handle(e); };
   OnPaint = [this](SDL_Surface* target) {
     painter_.Paint(scene, target);
-    if (paused_ || musicPlayer.Muted()) marks_.Paint(target, paused_, musicPlayer.Muted());
+    if (paused_ || musicPlayer.Muted() || Replaying()) {
+      marks_.Paint(target, paused_, musicPlayer.Muted(), Replaying());
+    }
   };
+  // The pointer is in the way in fullscreen and over a round in play; a
+  // paused game wants it back.
+  InPlay = [this](bool fullscreen) { return !paused_ && (fullscreen || tickTimer.Enabled()); };
   musicPlayer.SetMuted(options.mute);
   musicPlayer.OnNotify = [this] { MusicPlayerNotify(); };
   if (options_.autopilot) {
@@ -87,7 +92,7 @@ void GameWindow::GameKey(std::uint16_t key) {
 }
 
 void GameWindow::WindowKeyDown(std::uint16_t key, KeyShift shift) {
-  const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, tickTimer.Enabled(), paused_);
+  const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, tickTimer.Enabled(), paused_, Fullscreen());
   if (route.toGame) FormKeyDown(key);
   switch (route.action) {
     case WindowAction::None:

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     } else if (a == "--record" || a == "--replay") {
       const auto value = args.TakeValue();
       if (!value || value->empty()) {
-        ErrorLine() << a << " needs a file name\n";
+        ErrorLine() << a << " needs a file name (see --help)\n";
         return 2;
       }
       (a == "--record" ? recordPath : replayPath) = std::string(*value);
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.scale = *scale;
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--mute] [--scale N|auto]\n"
                    "               [--fullscreen] [--runtime-dir]\n"
                    "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
@@ -94,19 +94,20 @@ int main(int argc, char** argv) {
                    "\n"
                    "  --autopilot      the game plays itself\n"
                    "  --record=FILE    write the session to FILE (a new file) as a corvane-sim script\n"
-                   "  --replay=FILE    play FILE's session back (your keys are ignored), then carry\n"
-                   "                   on live; not with --record or --autopilot\n"
+                   "  --replay=FILE    play FILE's session back (P, Space to resume, M, F11 and\n"
+                   "                   Esc still work), then carry on live; not with --record\n"
+                   "                   or --autopilot\n"
                    "  --mute           start with the music muted (M mutes and unmutes)\n"
                    "  --scale=N        the window N times as large, 1 to 8; auto: the largest\n"
-                   "                   that fits the screen\n"
+                   "                   that fits the screen (as does an N too large for it)\n"
                    "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
                    "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
                    "                   (the desktop menu starts the game so)\n"
-                   "  --help, --version\n"
+                   "  -h, --help, --version\n"
                    "\n"
                    "Keys: Space boosts and starts a round; P or Pause pauses and resumes (P or\n"
-                   "Space resumes); M mutes; F11 or Alt+Enter switches fullscreen. A gamepad's\n"
-                   "face buttons, shoulders and Start, and a left click, act as Space.\n"
+                   "Space resumes); M mutes; F11 or Alt+Enter switches fullscreen, Esc leaves it.\n"
+                   "A gamepad's face buttons, shoulders and Start, and a left click, act as Space.\n"
                    "\n"
                    "Exit status: 0 the window was closed; 1 no window could be opened, or the\n"
                    "display was lost; 2 a bad option or session file.\n";

@@ -36,7 +36,12 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
   check.checkOnly = true;
   const ScriptRun run = RunScriptFromStart(check, in, quiet);
   if (in.bad()) throw BadReplay("cannot read " + name + ": " + std::strerror(errno));
-  if (run.error) throw BadReplay("line " + std::to_string(run.error->line) + ": " + run.error->message);
+  if (run.error) {
+    // Named as a compiler names a file: plainly, unless it holds bytes a terminal would act on.
+    const std::string quoted = Quoted(path);
+    const std::string file = quoted == "'" + path + "'" ? path : quoted;
+    throw BadReplay(file + ": line " + std::to_string(run.error->line) + ": " + run.error->message);
+  }
   replay->seed_ = *run.sim->Seed();
   replay->seedLine_ = run.seedLine;
   // Played from the start, through the same stream: the file checked is the

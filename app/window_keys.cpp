@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool paused) {
+KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool paused, bool fullscreen) {
   if (paused && key == tuning.SpaceKey) {
     // Swallowed: a boost the player did not ask for would follow the resume. A
     // held Space only repeats; it takes a fresh press to resume.
@@ -18,6 +18,8 @@ KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool p
   }
   if (key == vk::kM) return {.action = WindowAction::ToggleMute};
   if (key == vk::kF11 || (alt && key == vk::kReturn)) return {.action = WindowAction::ToggleFullscreen};
+  // The way out a player tries first; in the window it is any other key.
+  if (key == vk::kEscape && fullscreen) return {.action = WindowAction::ToggleFullscreen};
   return {};
 }
 

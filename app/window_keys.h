@@ -1,6 +1,6 @@
 // The keys that work the window as well as reaching the game: P and Pause
 // pause and resume a round, M mutes the music, F11 and Alt+Enter switch
-// fullscreen. Every key still reaches the game (and shows the best score),
+// fullscreen, Esc leaves it. Every key still reaches the game (and shows the best score),
 // except Space while paused: it resumes, and does not boost.
 #pragma once
 
@@ -16,8 +16,9 @@ struct KeyRoute {
   bool operator==(const KeyRoute&) const = default;
 };
 
-// What a key-down does, given whether a round runs (its timer on) and whether
-// it is paused. Auto-repeats never toggle anything: holding P must not flicker.
-KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool paused);
+// What a key-down does, given whether a round runs (its timer on), whether
+// it is paused and whether the window is fullscreen. Auto-repeats never toggle
+// anything: holding P must not flicker.
+KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool paused, bool fullscreen);
 
 }  // namespace corvane

@@ -39,21 +39,24 @@ void Blit(SDL_Surface* from, SDL_Surface* to, int x, int y) {
 
 // Rendered once, on first use: the marks never change.
 struct Marks::Drawn {
-  SurfacePtr band, paused, hint, mutedBox, muted;
+  SurfacePtr band, paused, hint, mutedBox, muted, replayBox, replay;
 };
 
 Marks::Marks() : fonts_(std::make_unique<LabelFonts>()), drawn_(std::make_unique<Drawn>()) {
   Drawn& d = *drawn_;
   d.paused = Text(fonts_->Get("MS Sans Serif", true, 48), "Paused");
-  d.hint = Text(fonts_->Get("MS Sans Serif", false, 20), "P or Space resumes");
+  // Nothing else in the game names these keys.
+  d.hint = Text(fonts_->Get("MS Sans Serif", false, 20), "P or Space resumes \u00b7 M mutes \u00b7 F11 fullscreen");
   d.band = Shade(kFrameSize, d.paused->h + d.hint->h + 24);
   d.muted = Text(fonts_->Get("MS Sans Serif", true, 16), "Muted");
   d.mutedBox = Shade(d.muted->w + 12, d.muted->h + 6);
+  d.replay = Text(fonts_->Get("MS Sans Serif", true, 16), "Replay");
+  d.replayBox = Shade(d.replay->w + 12, d.replay->h + 6);
 }
 
 Marks::~Marks() = default;
 
-void Marks::Paint(SDL_Surface* target, bool paused, bool muted) {
+void Marks::Paint(SDL_Surface* target, bool paused, bool muted, bool replay) {
   const Drawn& d = *drawn_;
   if (paused) {
     const int top = (kFrameSize - d.band->h) / 2;
@@ -66,6 +69,13 @@ void Marks::Paint(SDL_Surface* target, bool paused, bool muted) {
     const int top = kFrameSize - d.mutedBox->h - 8;
     Blit(d.mutedBox.get(), target, 8, top);
     Blit(d.muted.get(), target, 14, top + 3);
+  }
+  if (replay) {
+    // Bottom right, the other corner the game leaves free.
+    const int top = kFrameSize - d.replayBox->h - 8;
+    const int left = kFrameSize - d.replayBox->w - 8;
+    Blit(d.replayBox.get(), target, left, top);
+    Blit(d.replay.get(), target, left + 6, top + 3);
   }
 }
 

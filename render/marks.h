@@ -1,6 +1,8 @@
 // The window's own marks over the frame, which are not part of the scene: a
-// "Paused" band while a round is paused, and a small "Muted" mark while the
-// music is muted. Drawn after the scene, into the same 600 x 600 frame.
+// "Paused" band naming the window's keys while a round is paused, a small
+// "Muted" mark while the music is muted and a "Replay" mark while a recording
+// plays. Drawn after the scene, into the same 600 x 600 frame, so fullscreen
+// shows them too.
 #pragma once
 
 #include <memory>
@@ -19,7 +21,7 @@ class Marks {
   Marks& operator=(const Marks&) = delete;
 
   // Draws the marks that are on; with none on, the frame is left untouched.
-  void Paint(SDL_Surface* target, bool paused, bool muted);
+  void Paint(SDL_Surface* target, bool paused, bool muted, bool replay);
 
  private:
   struct Drawn;

@@ -42,7 +42,7 @@ std::string Usage() {
     "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
     "                     standard output)\n"
     "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
-    "  --help, --version\n"
+    "  -h, --help, --version\n"
     "\n"
     "Script commands, one a line of at most 4096 bytes ('#' starts a comment):\n"
     "  key CODE    a key-down with virtual key code 0..65535 (space is 32)\n"
@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
         if (haveScript) Fail("only one script may be given");
         scriptPath = a;
         haveScript = true;
-      } else if (a == "--help" || a == "--version") {
-        if (a == "--help") out << Usage();
+      } else if (a == "--help" || a == "-h" || a == "--version") {
+        if (a != "--version") out << Usage();
         else out << "corvane-sim " CORVANE_VERSION "\n";
         out.flush();
         return 0;

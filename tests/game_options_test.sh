@@ -29,6 +29,7 @@ level2|unexpected argument 'level2': the game takes options only (see --help)
 --record a.sim --record b.sim|option '--record' is given twice (see --help)
 --mute --scale 2 --mute|option '--mute' is given twice (see --help)
 --=x|'--=x' names no option (see --help)
+--record|--record needs a file name (see --help)
 CASES
 [ ! -e a.sim ] && [ ! -e b.sim ] || fail "a refused command line left a recording behind"
 
@@ -41,7 +42,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" "$(printf -- '--x\033[2J\x9b')" 
 
 # --help and --version to output that cannot be written (a full disk): status
 # 1 and the reason, never a quiet 0.
-for args in --help --version; do
+for args in --help -h --version; do
   status=0
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" $args 2>&1 >/dev/full) || status=$?
   [ "$status" = 1 ] || fail "corvane $args >/dev/full: status $status, not 1: $out"
@@ -68,6 +69,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$game" --autopilo
 help=$("$game" --help)
 grep -q '^usage: corvane ' <<<"$help" || fail "--help prints no usage"
 grep -q '^Exit status: ' <<<"$help" || fail "--help names no exit statuses"
+[ "$("$game" -h)" = "$help" ] || fail "-h does not print what --help does"
 [ "$("$game" --version)" = "corvane $(sed -n 's/^project(Corvane VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt")" ] ||
   fail "--version says $("$game" --version)"
 echo "game options test passed"

@@ -22,16 +22,19 @@ refused() {
 }
 
 printf 'seed 7\nkey 32\ntick 20\njump 3\n' >faulty.sim
-refused "corvane: line 4: unknown command 'jump'" --replay faulty.sim
+refused "corvane: faulty.sim: line 4: unknown command 'jump'" --replay faulty.sim
 printf 'key 32\nseed 5\n' >late_seed.sim
 refused "line 2: 'seed' must come before any other command" --replay late_seed.sim
 printf 'seed 5\n# again\nseed 5\n' >two_seeds.sim
 refused "line 3: 'seed' may be given only once" --replay two_seeds.sim
 printf 'key 32\ntick \033[2J\n' >escape.sim
 refused "line 2: 'tick' count '\\x1b[2J' is not" --replay escape.sim
+# A name a terminal would act on is quoted as the rest is.
+printf 'seed 1\njump\n' >"$(printf 'bad\033[2J.sim')"
+refused "corvane: 'bad\\x1b[2J.sim': line 2: unknown command" --replay "$(printf 'bad\033[2J.sim')"
 refused "cannot open replay 'missing.sim': No such file or directory" --replay missing.sim
 refused "cannot read replay '.': Is a directory" --replay .
-refused "--replay needs a file name" --replay
+refused "--replay needs a file name (see --help)" --replay
 # A FIFO with no writer (and a device) is refused at once, never waited on.
 mkfifo pipe.sim
 refused "cannot replay 'pipe.sim': not a regular file" --replay pipe.sim

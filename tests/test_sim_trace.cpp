@@ -238,7 +238,7 @@ TEST(SimProgram, AReaderThatLeavesIsAWriteFailure) {
 
 // Help and version text to a full disk: status 1 and the reason, never 0.
 TEST(SimProgram, HelpToAFullDiskIsAWriteFailure) {
-  for (const char* args : {"--help", "--version"}) {
+  for (const char* args : {"--help", "-h", "--version"}) {
     const std::string err = ::testing::TempDir() + "/sim_full_" + std::to_string(getpid());
     const int st = std::system((std::string(CORVANE_SIM_PATH) + " " + args + " >/dev/full 2>" + err).c_str());
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1) << args;

@@ -68,6 +68,7 @@ TEST(WindowKeys, PauseMuteAndFullscreen) {
     std::uint16_t key;
     bool alt, repeat, running, paused;
     KeyRoute want;
+    bool fullscreen = false;
   };
   const Case cases[] = {
       {"P pauses a round", 'P', false, false, true, false, {true, Pause}},
@@ -85,8 +86,13 @@ TEST(WindowKeys, PauseMuteAndFullscreen) {
       {"Alt+Enter", 13, true, false, false, false, {true, ToggleFullscreen}},
       {"Enter alone", 13, false, false, false, false, {true, None}},
       {"another key while paused", 'A', false, false, true, true, {true, None}},
+      {"Esc leaves fullscreen", 27, false, false, true, false, {true, ToggleFullscreen}, true},
+      {"Esc in the window is any key", 27, false, false, true, false, {true, None}},
+      {"held Esc in fullscreen", 27, false, true, false, false, {true, None}, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(RouteKey(c.key, c.alt, c.repeat, c.running, c.paused), c.want) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(RouteKey(c.key, c.alt, c.repeat, c.running, c.paused, c.fullscreen), c.want) << c.what;
+  }
 }
 
 TEST(Options, Scale) {

@@ -17,6 +17,7 @@
 #include "platform/resources/fonts.h"
 #include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
+#include "platform/window/window_system.h"
 
 namespace corvane {
 
@@ -185,7 +186,12 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   const SDL_Point at = Place(w, h, owner, usable);
   WindowPtr box(SDL_CreateWindow(title.c_str(), at.x, at.y, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
   if (!box) ThrowSdlError("error box: cannot create its window");
-  if (owner) SDL_SetWindowModalFor(box.get(), owner);  // a dialog of the game window, where the desktop knows that
+  SetStandardTitle(box.get(), title);
+  // A dialog of the game window, where the desktop knows that: above it,
+  // moved and closed but never minimised, maximised or resized.
+  if (owner) SDL_SetWindowModalFor(box.get(), owner);
+  MakeDialog(box.get());
+  SDL_ShowCursor(SDL_ENABLE);  // hidden over the game, perhaps, but the box wants a click
   SDL_ShowWindow(box.get());
   SDL_RaiseWindow(box.get());
   Present(box.get(), face.pixels.get());
@@ -256,7 +262,8 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
         pressed = false;
         break;
       default:
-        if (!IsInput(e.type)) later.push_back(e);
+        // The window system's own events are for now only.
+        if (!IsInput(e.type) && e.type != SDL_SYSWMEVENT) later.push_back(e);
         break;
     }
   }

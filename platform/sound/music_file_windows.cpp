@@ -128,13 +128,21 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
     }
     Fail(name, Reason(error));
   }
-  // Held by the name, checked to be the file just written; the temporary
-  // name goes with its handle.
-  Handle ours = OpenName(name, GENERIC_READ);
+  // The temporary name goes first: its handle closed while no other is open
+  // on the file, so that the name goes at once (a handle through the real
+  // name would keep it in the folder, delete-pending, for the whole run).
   const auto want = IdentityOf(temp.get());
+  temp = Handle();
+  // Held by the name, checked to be the file just written.
+  Handle ours = OpenName(name, GENERIC_READ | FILE_WRITE_ATTRIBUTES);
   if (!ours.valid() || !want || IdentityOf(ours.get()) != want) {
     Fail(name, "the file was replaced while it was being placed; it was left alone");
   }
+  // Hidden no more: the attribute kept the temporary out of sight, and it is
+  // the file's, so the real name had it too.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  SetFileInformationByHandle(ours.get(), FileBasicInfo, &basic, sizeof basic);
   SetFilePointer(ours.get(), 0, nullptr, FILE_BEGIN);
   const int fd = Descriptor(std::move(ours));
   if (fd < 0) Fail(name, std::strerror(errno));

@@ -107,6 +107,11 @@ void TApplication::ShowError(const std::string& message) {
   ErrorLine() << message << std::endl;
   SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
+  // The box belongs to the game window: on X11 that shows first, with its
+  // frame painted, so the box never stands over a blank window or none at
+  // all. (Weston's kiosk shell, showing one window at a time, then never
+  // brought the game window back after the box.)
+  if (MainForm && !MainForm->Closed() && std::string_view(SDL_GetCurrentVideoDriver()) == "x11") MainForm->Show();
 #ifdef _WIN32
   // The system's own box, which looks like every other on the desktop.
   WaitForBox([&] { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner); });
@@ -134,6 +139,7 @@ void TApplication::Run(TForm& form) {
       const int ms = static_cast<int>(std::max<long long>(0, wait));
       timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
+    if (const int pointer = form.PointerWait(); pointer >= 0) timeout = timeout < 0 ? pointer : std::min(timeout, pointer);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) {
       form.Dispatch(e);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "platform/os/notes.h"
@@ -14,6 +15,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/placement.h"
 #include "platform/window/timing_log.h"
+#include "platform/window/window_system.h"
 
 namespace corvane {
 
@@ -33,18 +35,28 @@ void TForm::Create(const char* iconResource) {
   SDL_Rect usable{};
   const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
   const Box area{usable.x, usable.y, usable.w, usable.h};
-  scale_ = settings_.Scale > 0 ? settings_.Scale : known ? AutoScale(settings_.ClientWidth, 0, 0, area) : 1;
-  const int w = settings_.ClientWidth * scale_, h = settings_.ClientHeight * scale_;
+  const int fits = known ? AutoScale(settings_.ClientWidth, 0, 0, area) : 1;
+  scale_ = settings_.Scale > 0 ? settings_.Scale : fits;
+  if (known && scale_ > fits) {
+    // Asked for, so said: a window larger than the screen would be cut off.
+    ErrorLine() << "--scale " << scale_ << " does not fit the screen's usable "
+              << usable.w << " x " << usable.h << " pixels: the window opens at scale " << fits << std::endl;
+    scale_ = fits;
+  }
+  const int w = OwnWidth(), h = OwnHeight();
   if (known) {
     const Box kept = KeepInside({settings_.Left, settings_.Top, w, h}, area);
     settings_.Left = kept.x;
     settings_.Top = kept.y;
   }
-  fullscreen_ = settings_.Fullscreen;
   // A high-DPI drawable, where the desktop has one, gets the frame scaled to its pixels.
-  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top, w, h, flags));
   if (!window_) ThrowSdlError("cannot create the window");
+  SetStandardTitle(window_.get(), settings_.Caption);
+  WatchScreen(window_.get());
+  // Asked for before the window shows, so that it shows fullscreen.
+  if (settings_.Fullscreen) GoFullscreen(true);
   // The first window is the main one: error boxes from its creation belong to it.
   if (!Application.MainForm) Application.MainForm = this;
   const auto bytes = Resource(iconResource);
@@ -58,14 +70,20 @@ void TForm::Create(const char* iconResource) {
 
 void TForm::Show() {
   if (!window_) return;
+  if (std::exchange(shown_, true)) {
+    // Shown already, for an error box: drawn afresh, as the box may have
+    // covered it where the desktop keeps no copy.
+    Invalidate();
+    Update();
+    return;
+  }
   SDL_ShowWindow(window_.get());
   // The position names the outer frame; SDL places the client area. With the
   // borders known, the whole frame is kept inside the usable area.
   int top = 0, left = 0, bottom = 0, right = 0;
   if (!fullscreen_ && SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 &&
       (top || left)) {
-    Box frame{settings_.Left, settings_.Top, settings_.ClientWidth * scale_ + left + right,
-              settings_.ClientHeight * scale_ + top + bottom};
+    Box frame{settings_.Left, settings_.Top, OwnWidth() + left + right, OwnHeight() + top + bottom};
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &usable) == 0) {
       frame = KeepInside(frame, {usable.x, usable.y, usable.w, usable.h});
@@ -73,22 +91,132 @@ void TForm::Show() {
     SDL_SetWindowPosition(window_.get(), frame.x + left, frame.y + top);
   }
   SDL_RaiseWindow(window_.get());
+  Settled();
   dirty_ = true;
   Update();
 }
 
 void TForm::SetCaption(const std::string& caption) {
   settings_.Caption = caption;
-  if (window_) SDL_SetWindowTitle(window_.get(), caption.c_str());
+  if (!window_) return;
+  SDL_SetWindowTitle(window_.get(), caption.c_str());
+  SetStandardTitle(window_.get(), caption);
 }
 
 void TForm::SetFullscreen(bool on) {
   if (!window_ || on == fullscreen_) return;
-  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    ThrowSdlError(on ? "cannot go fullscreen" : "cannot leave fullscreen");
+  GoFullscreen(on);
+  if (!Settled()) {
+    // In a burst of switches SDL's idea of the state can lag behind the
+    // window manager's, and SDL then sends nothing: asked again, from the
+    // other side.
+    GoFullscreen(!on);
+    GoFullscreen(on);
+    Settled();
+  }
+  Invalidate();
+}
+
+bool TForm::Settled() {
+  int w = OwnWidth(), h = OwnHeight();
+  if (fullscreen_) {
+    SDL_Rect screen{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
+    w = screen.w;
+    h = screen.h;
+  }
+  Settle(w, h);
+  return actualW_ == w && actualH_ == h;
+}
+
+void TForm::GoFullscreen(bool on) {
+  SDL_Window* w = window_.get();
+  if (on && !WindowManagerRuns(w)) {
+    // Nobody to ask for fullscreen: the window covers its screen itself, with no frame.
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &screen) != 0) {
+      ThrowSdlError("cannot go fullscreen");
+    }
+    SDL_GetWindowPosition(w, &windowedAt_.x, &windowedAt_.y);
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowSize(w, screen.w, screen.h);
+    SDL_SetWindowPosition(w, screen.x, screen.y);
+    ownFullscreen_ = true;
+  } else if (on) {
+    if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) ThrowSdlError("cannot go fullscreen");
+  } else if (std::exchange(ownFullscreen_, false)) {
+    SDL_SetWindowSize(w, OwnWidth(), OwnHeight());
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowPosition(w, windowedAt_.x, windowedAt_.y);
+  } else {
+    if (SDL_SetWindowFullscreen(w, 0) != 0) ThrowSdlError("cannot leave fullscreen");
+    // The window's own size and fixed-size hints, asked for again: SDL restores
+    // the size it last saw the window at, which fast switches can leave at
+    // the screen's.
+    SDL_SetWindowSize(w, OwnWidth(), OwnHeight());
   }
   fullscreen_ = on;
+}
+
+void TForm::Settle(int w, int h) {
+  // The window manager answers in its own time, usually within milliseconds;
+  // one that does not answer must not hold the game long.
+  const Uint64 until = SDL_GetTicks64() + 500;
+  for (;;) {
+    SDL_PumpEvents();  // SDL's own view follows the window system's events
+    ActualSize(window_.get(), actualW_, actualH_);
+    if ((actualW_ == w && actualH_ == h) || SDL_GetTicks64() >= until) break;
+    SDL_Delay(5);
+  }
+}
+
+void TForm::KeepOnScreen(int w, int h) {
+  SDL_Window* win = window_.get();
+  if (ownFullscreen_) {
+    SDL_SetWindowSize(win, w, h);
+    Settle(w, h);
+  } else if (!fullscreen_) {
+    // A window left wholly off a screen that shrank could never be reached:
+    // its frame is moved inside again.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(win, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(win, &x, &y);
+    const Box frame{x - left, y - top, OwnWidth() + left + right, OwnHeight() + top + bottom};
+    const Box kept = KeepInside(frame, {0, 0, w, h});
+    if (kept != frame) SDL_SetWindowPosition(win, kept.x + left, kept.y + top);
+  }
   Invalidate();
+}
+
+void TForm::ShowPointer(bool shown) {
+  // Asked of SDL, not remembered: the error box shows the pointer too.
+  if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) == shown) return;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  if (!shown) SDL_GetGlobalMouseState(&hiddenAt_.x, &hiddenAt_.y);
+}
+
+namespace {
+constexpr Uint32 kPointerRest = 1000;  // ms without a move before the pointer hides
+}  // namespace
+
+bool TForm::PointerInWay() const {
+  // In fullscreen, or over the window while play is under way.
+  return shown_ && InPlay && InPlay(fullscreen_) && SDL_GetMouseFocus() == window_.get();
+}
+
+void TForm::UpdatePointer() {
+  if (!PointerInWay()) {
+    ShowPointer(true);
+  } else if (SDL_GetTicks() - movedAt_ >= kPointerRest) {
+    ShowPointer(false);
+  }
+}
+
+int TForm::PointerWait() const {
+  if (!window_ || closed_ || SDL_ShowCursor(SDL_QUERY) != SDL_ENABLE || !PointerInWay()) return -1;
+  const Uint32 rested = SDL_GetTicks() - movedAt_;
+  return rested >= kPointerRest ? 0 : static_cast<int>(kPointerRest - rested);
 }
 
 void TForm::Close() {
@@ -99,12 +227,15 @@ void TForm::Close() {
 }
 
 void TForm::Update() {
-  if (!dirty_ || !window_ || closed_ || !OnPaint) return;
+  if (!window_ || closed_) return;
+  if (shown_) UpdatePointer();
+  if (!dirty_ || !OnPaint) return;
   dirty_ = false;
   try {
     // The window surface is SDL's off-screen buffer for the window: at 1:1 the
     // frame is composed straight into it, and the update shows it in one piece.
-    SDL_Surface* target = view_.Target(window_.get());
+    if (actualW_ <= 0) ActualSize(window_.get(), actualW_, actualH_);
+    SDL_Surface* target = view_.Target(window_.get(), actualW_, actualH_);
     if (!target) ThrowSdlError("cannot get the window's surface to draw on");
     OnPaint(target);
     if (view_.Present(window_.get()) != 0) ThrowSdlError("cannot show the frame");
@@ -128,8 +259,11 @@ void TForm::Dispatch(const SDL_Event& e) {
       if (!window_ || e.window.windowID != SDL_GetWindowID(window_.get())) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         Close();
-      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        Invalidate();
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // Read back, not taken from the event: SDL reports what it asked for.
+        ActualSize(window_.get(), actualW_, actualH_);
         Invalidate();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                  e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
@@ -146,11 +280,26 @@ void TForm::Dispatch(const SDL_Event& e) {
       }
       Invalidate();
       break;
+    case SDL_MOUSEMOTION: {
+      // Only a real move: a window that changes size under a resting
+      // pointer sends motion too.
+      SDL_Point now{};
+      SDL_GetGlobalMouseState(&now.x, &now.y);
+      if (now.x != hiddenAt_.x || now.y != hiddenAt_.y || SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) {
+        movedAt_ = SDL_GetTicks();
+        ShowPointer(true);
+      }
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
       if (OnMouseDown) Application.Guard([&] { OnMouseDown(e.button.button); });
       Invalidate();
       break;
     default:
+      if (int w = 0, h = 0; ScreenResized(e, w, h)) {
+        KeepOnScreen(w, h);
+        break;
+      }
       // Our own messages (the music's notifications) go to their handlers; the
       // rest to whoever asked for them (the gamepads). Focus gained, motion and
       // text input mean nothing to this game.

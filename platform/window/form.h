@@ -49,6 +49,9 @@ class TForm {
   // the window's own surface; larger, a frame the form then scales. The form
   // shows it in one piece.
   std::function<void(SDL_Surface* target)> OnPaint;
+  // Whether a pointer resting over the picture is in the way, given whether
+  // the window is fullscreen: it is hidden then until it moves.
+  std::function<bool(bool fullscreen)> InPlay;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
   // picture, then runs OnCreate.
@@ -60,7 +63,8 @@ class TForm {
   void Close();
   bool Closed() const { return closed_; }
 
-  // Switches between the window and fullscreen on the window's display.
+  // Switches between the window and fullscreen on the window's display, then
+  // reads back the size the window really has.
   void SetFullscreen(bool on);
   bool Fullscreen() const { return fullscreen_; }
   int Scale() const { return scale_; }
@@ -69,6 +73,9 @@ class TForm {
   void Invalidate() { dirty_ = true; }
   // Draws now if a redraw was asked for.
   void Update();
+  // Milliseconds until a pointer resting in the way is due to hide (the loop
+  // wakes for it even when no frame comes), or -1.
+  int PointerWait() const;
 
   // One message from the loop; returns after its handler ran.
   void Dispatch(const SDL_Event& e);
@@ -78,6 +85,20 @@ class TForm {
 
  private:
   friend class Timer;
+  void GoFullscreen(bool on);
+  // Waits a little for the window manager to give the window the size it was
+  // asked for, then reads back the size it really has.
+  void Settle(int w, int h);
+  // Settle for the size the current mode asks for; whether the window has it.
+  bool Settled();
+  // The client area's size when not fullscreen.
+  int OwnWidth() const { return settings_.ClientWidth * scale_; }
+  int OwnHeight() const { return settings_.ClientHeight * scale_; }
+  // Keeps the window on a screen that has become smaller.
+  void KeepOnScreen(int w, int h);
+  void ShowPointer(bool shown);
+  void UpdatePointer();
+  bool PointerInWay() const;
   Settings settings_;
   WindowPtr window_;
   std::vector<Timer*> timers_;  // those alive, in the order they were made
@@ -85,6 +106,12 @@ class TForm {
   View view_;
   int scale_ = 1;
   bool fullscreen_ = false;
+  bool ownFullscreen_ = false;     // no window manager: the window covers the screen itself
+  SDL_Point windowedAt_{};         // where it was before that
+  int actualW_ = 0, actualH_ = 0;  // the client area the window really has
+  bool shown_ = false;
+  Uint32 movedAt_ = 0;             // when the pointer last moved
+  SDL_Point hiddenAt_{-1, -1};     // where it was when it was hidden
   bool closed_ = false;
   bool dirty_ = true;
   bool drawFailed_ = false;  // the last frame could not be drawn, and the player was told

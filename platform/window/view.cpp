@@ -1,5 +1,6 @@
 #include "platform/window/view.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -62,10 +63,12 @@ bool Ensure(SurfacePtr& s, int w, int h, const SDL_Surface* like) {
 }
 }  // namespace
 
-SDL_Surface* View::Target(SDL_Window* window) {
+SDL_Surface* View::Target(SDL_Window* window, int w, int h) {
   surface_ = SDL_GetWindowSurface(window);
   if (!surface_) return nullptr;
-  if (surface_->w == frameW_ && surface_->h == frameH_) {
+  shownW_ = std::clamp(w, 1, surface_->w);
+  shownH_ = std::clamp(h, 1, surface_->h);
+  if (surface_->w == frameW_ && surface_->h == frameH_ && shownW_ == frameW_ && shownH_ == frameH_) {
     frame_.reset();
     crisp_.reset();
     return surface_;
@@ -75,7 +78,7 @@ SDL_Surface* View::Target(SDL_Window* window) {
 
 int View::Present(SDL_Window* window) {
   if (frame_ && surface_) {
-    const Fit fit = FitFullscreen(frameW_, surface_->w, surface_->h);
+    const Fit fit = FitFullscreen(frameW_, shownW_, shownH_);
     SDL_Rect to{fit.picture.x, fit.picture.y, fit.picture.w, fit.picture.h};
     // Black around the picture, where the screen is wider or taller than it.
     const SDL_Rect margins[] = {{0, 0, surface_->w, to.y},

@@ -14,7 +14,10 @@ class View {
   View(int frameW, int frameH) : frameW_(frameW), frameH_(frameH) {}
 
   // The surface to compose the next frame into, or null with SDL's error set.
-  SDL_Surface* Target(SDL_Window* window);
+  // `w` x `h` is the client area the window really has, which is what the
+  // picture fills: SDL's surface can be larger where a fullscreen request was
+  // not answered, and only its top-left part is then seen.
+  SDL_Surface* Target(SDL_Window* window, int w, int h);
   // Scales the composed frame into the window surface when it was not composed
   // there, then shows the window surface in one piece. 0, or -1 with SDL's error.
   int Present(SDL_Window* window);
@@ -22,6 +25,7 @@ class View {
  private:
   int frameW_, frameH_;
   SDL_Surface* surface_ = nullptr;  // the window's surface the frame went to
+  int shownW_ = 0, shownH_ = 0;      // the part of it the window shows
   SurfacePtr frame_;                // our own frame when the window's is larger
   SurfacePtr crisp_;                // the whole multiple before smoothing down
 };

@@ -1,9 +1,10 @@
 #!/bin/bash
 # The installer in a Wine prefix of its own, silently, for the current user and
 # for all users: the files of the zip land in the install folder, the
-# Start-menu shortcut (starting the game with --runtime-dir) and the "Apps &
+# Start-menu shortcut (starting the game with --runtime-dir --scale auto) and the "Apps &
 # features" entry exist, the installed simulator runs, and the uninstaller
-# removes every file and entry it wrote (and nothing else), its own temporary
+# removes every file and entry it wrote (and nothing else), the game's own
+# %LOCALAPPDATA%\Corvane when empty, its own temporary
 # copy at the next start of Windows.
 #   installer_test.sh SETUP_EXE ZIP WORK_DIR
 set -uo pipefail
@@ -27,6 +28,10 @@ trap wine_end EXIT
 
 unzip -q "$zip" -d unpacked
 zipped=$(cd unpacked/* && find . -type f | sort)
+# The zip's README names every key and option a player has.
+for word in Space P M F11 Esc --scale --fullscreen --mute --record --replay --autopilot --runtime-dir gamepad click; do
+  grep -qw -- "$word" unpacked/*/README.txt || fail "the zip's README.txt does not name $word"
+done
 winvar() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix() { winepath -u "$1" 2>/dev/null; }
 temp=$(unix "$(winvar TEMP)")
@@ -62,8 +67,8 @@ for mode in CurrentUser AllUsers; do
   [ -f "$menu/Corvane.lnk" ] || fail "$mode: no Start-menu shortcut in $menu"
   # A .lnk keeps its target and arguments as UTF-16 text.
   link=$(strings -el "$menu/Corvane.lnk")
-  grep -q 'Corvane\\corvane\.exe$' <<<"$link" && grep -q -- '--runtime-dir$' <<<"$link" ||
-    fail "$mode: the shortcut does not start corvane.exe with --runtime-dir: $(tr '\n' ' ' <<<"$link")"
+  grep -q 'Corvane\\corvane\.exe$' <<<"$link" && grep -q -- '^--runtime-dir --scale auto$' <<<"$link" ||
+    fail "$mode: the shortcut does not start corvane.exe with --runtime-dir --scale auto: $(tr '\n' ' ' <<<"$link")"
   entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r')
   grep -q 'DisplayName.*Corvane' <<<"$entry" && grep -q 'UninstallString.*uninstall.exe' <<<"$entry" ||
     fail "$mode: no \"Apps & features\" entry under $key: $entry"
@@ -71,7 +76,11 @@ for mode in CurrentUser AllUsers; do
   [ "$version" = "corvane-sim $(basename "$zip" | sed 's/^corvane-\(.*\)-windows-x64.zip$/\1/')" ] ||
     fail "$mode: the installed corvane-sim.exe says '$version'"
 
+  # The folder the game made for its music file, left empty when it closed.
+  runtime=$(unix "$(winvar LOCALAPPDATA)\\Corvane")
+  mkdir -p "$runtime"
   uninstall "$dir/uninstall.exe" /S /$mode
+  [ ! -e "$runtime" ] || fail "$mode: the uninstaller left an empty $runtime"
   [ ! -e "$dir" ] || fail "$mode: the uninstaller left $(cd "$dir" && find . | tr '\n' ' ')"
   [ ! -e "$menu/Corvane.lnk" ] || fail "$mode: the uninstaller left the shortcut"
   ! wine reg query "$key" >/dev/null 2>&1 || fail "$mode: the uninstaller left $key"
