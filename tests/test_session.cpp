@@ -123,7 +123,7 @@ TEST_F(Session, ReplayIsRefusedOrEndedWithTheReason) {
       Replay::Load(path);
       ADD_FAILURE() << "accepted";
     } catch (const BadReplay& e) {
-      EXPECT_EQ(std::string(e.what()), c.says);
+      EXPECT_EQ(std::string(e.what()), path + ": " + c.says) << "the file is named as a compiler names it";
     }
   }
   const std::string fifo = Path("pipe.sim");
