@@ -41,8 +41,7 @@ void TForm::Create(const char* iconResource) {
     settings_.Top = kept.y;
   }
   fullscreen_ = settings_.Fullscreen;
-  // A high-DPI drawable, where the desktop has one, gets the frame scaled to its pixels.
-  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | View::WindowFlags() | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top, w, h, flags));
   if (!window_) ThrowSdlError("cannot create the window");
   // The first window is the main one: error boxes from its creation belong to it.
@@ -132,8 +131,9 @@ void TForm::Dispatch(const SDL_Event& e) {
                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Invalidate();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        // The player looks elsewhere: the game may want to hold still.
+                 e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        // The player looks elsewhere (another window, or in a browser another
+        // tab, which hides the page): the game may want to hold still.
         if (OnDeactivate) Application.Guard(OnDeactivate);
         Invalidate();
       }
