@@ -31,13 +31,14 @@ WEB_PORT ?= 8031
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
 .PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package \
-        sanitize-build fuzz soak windows test-windows bench-windows web test-web serve-web
+        sanitize-build fuzz soak windows test-windows bench-windows web test-web serve-web bench-web
 
 run: build
 	$(BUILD)/corvane
 
-# Every test, the Windows programs' under Wine included (label windows).
-test: build sanitize-build windows
+# Every test, the Windows programs' under Wine included (label windows), and the
+# web page's in headless Chromium (label web).
+test: build sanitize-build windows web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
 
@@ -81,6 +82,10 @@ web: deps
 # Only the page's tests in headless Chromium.
 test-web: build web
 	ctest --test-dir $(BUILD) --output-on-failure -L web
+
+# The page's figures beside a floor page's in headless Chromium (bench/web/bench.py).
+bench-web: web
+	/usr/bin/python3 bench/web/bench.py $(WEB_BUILD)
 
 # The page on http://127.0.0.1:$(WEB_PORT)/ until interrupted.
 serve-web: web

@@ -15,3 +15,15 @@ foreach(pair ${CORVANE_WEB_FILES})
   list(APPEND copied ${CMAKE_BINARY_DIR}/${to})
 endforeach()
 add_custom_target(corvane_page ALL DEPENDS ${copied})
+
+# The benchmark's floor page (bench/web): one picture, built the same way.
+corvane_add_executable(corvane-floor bench/web/floor.cpp bench/web/floor_picture.S)
+set_source_files_properties(bench/web/floor_picture.S PROPERTIES
+  COMPILE_OPTIONS "-Wa,-I${CORVANE_ASSET_DIR}" OBJECT_DEPENDS "${CORVANE_ASSET_DIR}/backdrop.bmp")
+target_link_libraries(corvane-floor PRIVATE PkgConfig::SDL2)
+target_link_options(corvane-floor PRIVATE -sASYNCIFY -sINITIAL_MEMORY=64MB -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web)
+set_target_properties(corvane-floor PROPERTIES SUFFIX ".js" OUTPUT_NAME floor RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bench/floor.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/floor.html ${CMAKE_BINARY_DIR}/bench/floor.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/bench/web/floor.html VERBATIM)
+add_custom_target(corvane_floor_page ALL DEPENDS ${CMAKE_BINARY_DIR}/bench/floor.html)
