@@ -304,7 +304,18 @@ def saved_recording(page, sim, src, work):
         raise Failure(f"the saved recording replays to a frame {differ} pixels from the page's last")
 
 
-CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, music, saved_recording)}
+def no_webassembly(page, sim, src, work):
+    """A browser without WebAssembly gets a sentence saying so, not a blank page."""
+    page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "delete window.WebAssembly;"})
+    page.driver.get(page.base + "index.html")
+    text = page.wait(10, lambda: page.js("const p = document.getElementById('problem');"
+                                         "return p.hidden ? '' : p.textContent"), "the message")
+    loading = page.js("return !document.getElementById('loading').hidden")
+    if "which this browser does not have" not in text or loading:
+        raise Failure(f"the page says {text!r}{', the loading bar still shown' if loading else ''}")
+
+
+CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, music, saved_recording, no_webassembly)}
 
 
 def main():
