@@ -131,9 +131,8 @@ void TForm::Dispatch(const SDL_Event& e) {
                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Invalidate();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                 e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-        // The player looks elsewhere (another window, or in a browser another
-        // tab, which hides the page): the game may want to hold still.
+                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        // The player looks elsewhere: the game may want to hold still.
         if (OnDeactivate) Application.Guard(OnDeactivate);
         Invalidate();
       }
