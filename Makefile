@@ -30,7 +30,7 @@ WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package \
+.PHONY: run test check build deps asset-deps assets bench screenshot clean install uninstall package \
         sanitize-build fuzz soak windows test-windows bench-windows web test-web serve-web bench-web
 
 run: build
@@ -41,6 +41,11 @@ run: build
 test: build sanitize-build windows web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
+
+# The inner loop: the tests labelled unit (no display, no real time; well under
+# a minute), after building what changed.
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
 # The Linux tree knows where the Windows and web trees are, so its ctest runs the
 # windows and web tests too (they skip while those are not built).

@@ -6,15 +6,15 @@
 #include <memory>
 #include <optional>
 
-#include "game/autopilot.h"
-#include "game/game.h"
-#include "game/gaps.h"
 #include "app/recorder.h"
 #include "app/replay.h"
 #include "audio/music.h"
+#include "game/autopilot.h"
+#include "game/game.h"
+#include "game/gaps.h"
+#include "platform/sound/media_player.h"
 #include "platform/window/form.h"
 #include "platform/window/gamepad.h"
-#include "platform/sound/media_player.h"
 #include "render/marks.h"
 #include "render/painter.h"
 #include "scene/scene.h"

@@ -26,11 +26,7 @@ std::unique_ptr<GapSource> MakeGaps(const SimOptions& o, std::optional<std::uint
 constexpr const char* kSeedRange = "0..18446744073709551615";
 
 void AppendHex(std::string& out, const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
+  for (unsigned char c : bytes) AppendHexByte(out, c);
 }
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -296,8 +292,11 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
   } else if (cmd == "tick" || cmd == "auto") {
     std::uint64_t n = 1;
     if (!arg.empty()) {
-      auto v = ParseCount(arg, 0, 1'000'000'000);
-      if (!v) return error("'" + cmd + "' count " + Quoted(arg) + " is not a whole number 0..1000000000");
+      auto v = ParseCount(arg, 0, kMaxScriptCount);
+      if (!v) {
+        return error("'" + cmd + "' count " + Quoted(arg) + " is not a whole number 0.." +
+                     std::to_string(kMaxScriptCount));
+      }
       n = *v;
     }
     cmd == "tick" ? Tick(n) : Auto(n);

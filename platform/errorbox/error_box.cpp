@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/errorbox/box_text.h"
-#include "platform/resources/fonts.h"
 #include "platform/errorbox/held_keys.h"
+#include "platform/os/notes.h"
+#include "platform/os/signals.h"
+#include "platform/resources/fonts.h"
 #include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
-#include "platform/os/signals.h"
-#include "platform/os/notes.h"
 
 namespace corvane {
 
@@ -168,9 +168,10 @@ SDL_Rect UsableBounds(SDL_Window* owner) {
   return r;
 }
 
-bool IsDismissKey(SDL_Keycode key) {
-  return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
-}
+// The keys that close the box.
+constexpr SDL_Keycode kDismissKeys[] = {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE};
+
+bool IsDismissKey(SDL_Keycode key) { return std::ranges::find(kDismissKeys, key) != std::end(kDismissKeys); }
 
 }  // namespace
 
@@ -190,7 +191,7 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   // Keys already down now (the Return that started the game, a space held in
   // play) reach the box as fresh presses once it has the focus: they close it
   // only after they have gone up.
-  HeldKeys held(box.get(), {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE});
+  HeldKeys held(box.get(), kDismissKeys);
 
   // Its own little loop. What belongs to the program's loop (quit, the game
   // window's events, our messages) waits and is put back afterwards.
