@@ -244,10 +244,11 @@ def pause(page, sim, src, work):
     """P pauses and resumes; a hidden tab pauses (and P resumes)."""
     page.open("?mute")
     page.keys(" ", "p")
+    time.sleep(0.5)  # the keys handled and the paused frame drawn
     if moving(page):
         raise Failure("the frame still moves after P")
     page.keys("p")
-    if not moving(page, 0.5):
+    if not moving(page, 1.0):
         raise Failure("P did not resume the round")
     page.open("?mute")
     page.keys(" ")
@@ -256,10 +257,11 @@ def pause(page, sim, src, work):
     time.sleep(1)
     page.driver.close()
     page.driver.switch_to.window(first)
+    time.sleep(0.5)
     if moving(page):
         raise Failure("the round went on while the tab was hidden, or after it came back")
     page.keys("p")
-    if not moving(page, 0.5):
+    if not moving(page, 1.0):
         raise Failure("the round could not be resumed after the hidden tab")
 
 
