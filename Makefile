@@ -22,11 +22,16 @@ SANITIZE_PACKAGES := clang-14 libclang-rt-14-dev llvm-14 time
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
                     patch xz-utils bzip2 make \
                     nsis zip unzip imagemagick wine wine64
+# The browser's build (`make web`) and its tests: Debian's Emscripten, the
+# source packages' tools as for Windows, and the headless browser the tests drive.
+WEB_PACKAGES := emscripten patch xz-utils bzip2 make chromium chromium-driver python3-selenium
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
 .PHONY: run test check build configure deps asset-deps assets bench screenshot clean install uninstall package \
-        sanitize-build fuzz soak windows test-windows bench-windows
+        sanitize-build fuzz soak windows test-windows bench-windows web test-web serve-web bench-web
 
 # Only what the game needs (the game and its launcher, which builds the game):
 # a newcomer sees the window long before the tests would have built.
@@ -34,8 +39,9 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target corvane
 	$(BUILD)/corvane
 
-# Every test, the Windows programs' under Wine included (label windows).
-test: build sanitize-build windows
+# Every test, the Windows programs' under Wine included (label windows), and the
+# web page's in headless Chromium (label web).
+test: build sanitize-build windows web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
 
@@ -44,13 +50,14 @@ test: build sanitize-build windows
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
-# The Linux tree knows where the Windows tree is, so its ctest runs the windows
-# tests too (they skip while the Windows programs are not built).
+# The Linux tree knows where the Windows and web trees are, so its ctest runs the
+# windows and web tests too (they skip while those are not built).
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) \
+	  -DCORVANE_WEB_BUILD=$(abspath $(WEB_BUILD))
 
 # corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
 # zip and an installer in $(WINDOWS_BUILD)/. The libraries are built from
@@ -69,6 +76,30 @@ windows: deps
 # Only the Windows programs' tests under Wine (`make test` runs them with the rest).
 test-windows: build windows
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L windows
+
+# The game as a web page in $(WEB_BUILD)/: index.html, corvane.js, corvane.wasm
+# and the favicon, a static folder any web server can host (see docs/web.md).
+# The libraries are built from Debian's source packages once, into a cache
+# outside the tree (tools/web/deps.sh); the first run takes a while.
+web: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
+	prefix=$$(JOBS=$(JOBS) tools/web/deps.sh) && \
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCORVANE_DEPS_PREFIX="$$prefix" -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF \
+	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Only the page's tests in headless Chromium.
+test-web: build web
+	ctest --test-dir $(BUILD) --output-on-failure -L web
+
+# The page's figures beside a floor page's in headless Chromium (bench/web/bench.py).
+bench-web: web
+	/usr/bin/python3 bench/web/bench.py $(WEB_BUILD)
+
+# The page on http://127.0.0.1:$(WEB_PORT)/ until interrupted.
+serve-web: web
+	cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -146,7 +177,7 @@ soak: build
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -L window
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD)
 
 # Installing: `make install` (PREFIX, default /usr/local; DESTDIR honoured);
 # `make uninstall` removes exactly what the last `make install` wrote, listed in

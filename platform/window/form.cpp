@@ -50,7 +50,7 @@ void TForm::Create(const char* iconResource) {
     settings_.Top = kept.y;
   }
   // A high-DPI drawable, where the desktop has one, gets the frame scaled to its pixels.
-  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  const Uint32 flags = SDL_WINDOW_HIDDEN | View::WindowFlags();
   window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top, w, h, flags));
   if (!window_) ThrowSdlError("cannot create the window");
   SetStandardTitle(window_.get(), settings_.Caption);

@@ -100,4 +100,7 @@ int View::Present(SDL_Window* window) {
   return SDL_UpdateWindowSurface(window);
 }
 
+// A high-DPI drawable gets the frame scaled to its pixels.
+Uint32 View::WindowFlags() { return SDL_WINDOW_ALLOW_HIGHDPI; }
+
 }  // namespace corvane

@@ -21,6 +21,8 @@ class View {
   // Scales the composed frame into the window surface when it was not composed
   // there, then shows the window surface in one piece. 0, or -1 with SDL's error.
   int Present(SDL_Window* window);
+  // What the window asks of its drawable: a high-DPI one where the desktop has it.
+  static Uint32 WindowFlags();
 
  private:
   int frameW_, frameH_;
