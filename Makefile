@@ -80,6 +80,7 @@ assets: asset-deps build
 
 bench: build
 	$(BUILD)/bench/corvane-bench
+	bench/sim_run.sh $(BUILD)/corvane-sim
 	bench/live_scaled.sh $(BUILD)/corvane $(BUILD)/bench/corvane-floor assets/Intro.mp3
 
 # The Windows build's figures under Wine, beside the Linux build's.
