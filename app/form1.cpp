@@ -25,6 +25,7 @@ TForm1::TForm1(const FormOptions& options)
   Timer1.Interval = tuning.TickInterval;
   Timer1.OnTimer = [this] { Timer1Timer(); };
   OnCreate = [this] { FormCreate(); };
+  OnShown = [this] { FormShown(); };
   OnClose = [this] { FormClose(); };
   OnKeyDown = [this](std::uint16_t key, KeyShift shift) { WindowKeyDown(key, shift); };
   // A left click is the space bar.
@@ -62,10 +63,17 @@ TForm1::~TForm1() {
   if (options_.recorder) options_.recorder->OnFailure = nullptr;
 }
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate() { game_.FormCreate(); }
+
+void TForm1::FormShown() {
+  // The first frame, the start picture, shows no text: the fonts (fontconfig's
+  // start and the faces' files cost more than that frame) open only now, and
+  // then the music starts. A missing face still ends the start-up with its
+  // error, one frame later.
+  painter_.OpenFonts();
+  marks_.OpenFonts();
   // A music failure is shown, but the game still comes up, silent.
   Application.Guard([this] { music_.StartMusic(); });
-  game_.FormCreate();
 }
 
 void TForm1::FormClose() {

@@ -38,6 +38,7 @@ class TForm1 : public TForm, private FormHost {
 
   void FormCreate();
   void FormClose();
+  void FormShown();
   void FormKeyDown(std::uint16_t key);
   void Timer1Timer();
   void MediaPlayer1Notify();
@@ -71,7 +72,7 @@ class TForm1 : public TForm, private FormHost {
   RandomGaps gaps_;
   Game game_;
   Painter painter_;
-  Marks marks_;
+  Marks marks_{painter_.Fonts()};
   Gamepads gamepads_;
   bool paused_ = false;
   Autopilot autopilot_;  // plays with --autopilot

@@ -75,6 +75,7 @@ void TForm::Show() {
   SDL_RaiseWindow(window_.get());
   dirty_ = true;
   Update();
+  if (OnShown) OnShown();
 }
 
 void TForm::SetCaption(const std::string& caption) {

@@ -49,6 +49,9 @@ class TForm {
   // the window's own surface; larger, a frame the form then scales. The form
   // shows it in one piece.
   std::function<void(SDL_Surface* target)> OnPaint;
+  // Runs once Show has put the first frame on the screen: start-up work the
+  // first frame does not need goes here. What it throws leaves Show.
+  std::function<void()> OnShown;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
   // picture, then runs OnCreate.
