@@ -25,7 +25,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package \
+.PHONY: run test check build deps asset-deps assets bench screenshot clean install uninstall package \
         sanitize-build fuzz soak windows test-windows bench-windows
 
 run: build
@@ -35,6 +35,11 @@ run: build
 test: build sanitize-build windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
+
+# The inner loop: the tests labelled unit (no display, no real time; well under
+# a minute), after building what changed.
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
 # The Linux tree knows where the Windows tree is, so its ctest runs the windows
 # tests too (they skip while the Windows programs are not built).

@@ -11,23 +11,22 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/os/close_signals.h"
+#include "platform/os/program_name.h"
+
 // Where the game is, from this program's folder: libexec/corvane/ beside bin/
 // when installed, or below the build tree's root, where this program is built.
 static const char* const kGameFromHere[] = {"/../libexec/corvane/corvane", "/libexec/corvane/corvane"};
 
 int main(int argc, char** argv) {
   (void)argc;
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  const sigset_t set = CloseSignalSet();
   sigprocmask(SIG_BLOCK, &set, NULL);
 
   char here[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", here, sizeof here);
   if (n < 0 || (size_t)n >= sizeof here) {
-    fprintf(stderr, "corvane: cannot find the game: /proc/self/exe: %s\n", n < 0 ? strerror(errno) : "name too long");
+    fprintf(stderr, CORVANE_PROGRAM_NAME ": cannot find the game: /proc/self/exe: %s\n", n < 0 ? strerror(errno) : "name too long");
     return 1;
   }
   here[n] = '\0';
@@ -39,6 +38,6 @@ int main(int argc, char** argv) {
     execv(game, argv);
     error = errno;
   }
-  fprintf(stderr, "corvane: cannot start the game %s: %s\n", game, strerror(error));
+  fprintf(stderr, CORVANE_PROGRAM_NAME ": cannot start the game %s: %s\n", game, strerror(error));
   return 1;
 }

@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/form1.h"
+#include "app/game_window.h"
 #include "app/options.h"
-#include "app/runtime_folder.h"
 #include "app/session_files.h"
 #include "cli/args.h"
-#include "platform/application.h"
-#include "platform/signals.h"
+#include "platform/os/notes.h"
+#include "platform/os/runtime_folder.h"
+#include "platform/os/signals.h"
+#include "platform/window/application.h"
 
 // Where --runtime-dir keeps the music file, as --help names it.
 #ifdef _WIN32
@@ -27,7 +28,7 @@ namespace {
 int Printed() {
   std::cout.flush();
   if (std::cout) return 0;
-  std::cerr << "corvane: cannot write to standard output: " << std::strerror(errno) << '\n';
+  corvane::ErrorLine() << "cannot write to standard output: " << std::strerror(errno) << '\n';
   return 1;
 }
 
@@ -45,16 +46,16 @@ int main(int argc, char** argv) {
   while (args.Next()) {
     const std::string_view a = args.Name();
     if (!args.IsOption()) {
-      std::cerr << "corvane: unexpected argument '" << a << "': the game takes options only (see --help)\n";
+      ErrorLine() << "unexpected argument '" << a << "': the game takes options only (see --help)\n";
       return 2;
     } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" ||
                                          a == "--fullscreen" || a == "--help" || a == "--version")) {
-      std::cerr << "corvane: option '" << a << "' takes no value (see --help)\n";
+      ErrorLine() << "option '" << a << "' takes no value (see --help)\n";
       return 2;
     } else if (a == "--record" || a == "--replay") {
       const auto value = args.TakeValue();
       if (!value || value->empty()) {
-        std::cerr << "corvane: " << a << " needs a file name\n";
+        ErrorLine() << a << " needs a file name\n";
         return 2;
       }
       (a == "--record" ? recordPath : replayPath) = std::string(*value);
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
       const auto value = args.TakeValue();
       const std::optional<int> scale = value ? ParseScale(*value) : std::nullopt;
       if (!scale) {
-        std::cerr << "corvane: --scale takes a whole number from 1 to 8, or auto (see --help)\n";
+        ErrorLine() << "--scale takes a whole number from 1 to 8, or auto (see --help)\n";
         return 2;
       }
       options.scale = *scale;
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
       std::cout << "corvane " CORVANE_VERSION "\n";
       return Printed();
     } else {
-      std::cerr << "corvane: unknown option '" << a << "' (see --help)\n";
+      ErrorLine() << "unknown option '" << a << "' (see --help)\n";
       return 2;
     }
   }
@@ -113,21 +114,20 @@ int main(int argc, char** argv) {
   try {
     files = OpenSessionFiles(recordPath, replayPath, options);
   } catch (const std::exception& e) {
-    std::cerr << "corvane: " << e.what() << '\n';
+    ErrorLine() << e.what() << '\n';
     return 2;
   }
 
   if (runtimeFolder) EnterRuntimeFolder();
 
   Application.Title = "Corvane";
-  Application.ExeName = "corvane";
   Application.AppId = "io.github.corvane.Corvane";
   int status = 0;
   try {
     Application.Initialize();
-    TForm1 Form1(options);
-    Form1.Create("icon");
-    Application.Run(Form1);
+    GameWindow gameWindow(options);
+    gameWindow.Create("icon");
+    Application.Run(gameWindow);
   } catch (const std::exception& e) {
     Application.ShowException(e);
     status = 1;

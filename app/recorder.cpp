@@ -1,4 +1,5 @@
 #include "app/recorder.h"
+#include "platform/os/notes.h"
 
 #include <cstring>
 #include <ctime>
@@ -62,7 +63,7 @@ void Recorder::Write() {
   if (const int error = file_.Append(text)) {
     // Once, and never in a box: a box would stop the round.
     failed_ = true;
-    std::cerr << "corvane: recording stopped: cannot write " << path_ << ": " << std::strerror(error)
+    ErrorLine() << "recording stopped: cannot write " << path_ << ": " << std::strerror(error)
               << "; the game plays on\n";
     if (OnFailure) OnFailure();
   }

@@ -30,11 +30,7 @@ constexpr std::uint64_t kMaxTrailReserve = std::uint64_t{64} << 20;
 constexpr const char* kSeedRange = "0..18446744073709551615";
 
 void AppendHex(std::string& out, const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
+  for (unsigned char c : bytes) AppendHexByte(out, c);
 }
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -138,7 +134,7 @@ void Simulator::Log(ScriptEvent::Kind kind, std::uint64_t value) {
 }
 
 void Simulator::RunTick() {
-  game_.Timer1Timer();
+  game_.Tick();
   ++ticks_;
   Log(ScriptEvent::Ticks, 1);
   Emit("tick");
@@ -264,7 +260,7 @@ void Simulator::AppendTraceLine(std::string& o, const char* ev, std::optional<st
   for (const SceneRow& row : kSceneTable) {
     o += first ? "\"" : ",\"";
     first = false;
-    o += row.name;
+    o += row.traceName;
     o += "\":[";
     const SceneObject& obj = row.sprite ? static_cast<const SceneObject&>(scene_.*row.sprite)
                                         : static_cast<const SceneObject&>(scene_.*row.label);
@@ -293,7 +289,7 @@ void Simulator::AppendTraceLine(std::string& o, const char* ev, std::optional<st
 
 std::string Simulator::SummaryLine() const {
   std::int32_t best = 0;
-  const std::string& shown = scene_.Label3.Caption();
+  const std::string& shown = scene_.bestScoreValue.Caption();
   std::from_chars(shown.data(), shown.data() + shown.size(), best);
   std::string o = "{\"ticks\":";
   AppendInt(o, static_cast<std::int64_t>(ticks_));
@@ -319,8 +315,11 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
   } else if (cmd == "tick" || cmd == "auto") {
     std::uint64_t n = 1;
     if (!arg.empty()) {
-      auto v = ParseCount(arg, 0, 1'000'000'000);
-      if (!v) return error("'" + cmd + "' count " + Quoted(arg) + " is not a whole number 0..1000000000");
+      auto v = ParseCount(arg, 0, kMaxScriptCount);
+      if (!v) {
+        return error("'" + cmd + "' count " + Quoted(arg) + " is not a whole number 0.." +
+                     std::to_string(kMaxScriptCount));
+      }
       n = *v;
     }
     cmd == "tick" ? Tick(n) : Auto(n);

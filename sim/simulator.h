@@ -14,6 +14,9 @@
 
 namespace corvane {
 
+// The most periods one script command (`tick N`, `auto N`) takes.
+inline constexpr std::uint64_t kMaxScriptCount = 1'000'000'000;
+
 struct SimOptions {
   std::optional<std::vector<std::int32_t>> gaps;  // --gaps
   std::uint64_t seed = 0;                         // --seed, when no --gaps

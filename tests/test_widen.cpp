@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/widen.h"
+#include "platform/window/widen.h"
 
 namespace corvane {
 namespace {

@@ -1,0 +1,29 @@
+#include "platform/os/record_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/os/file_io.h"
+
+namespace corvane {
+
+RecordFile::RecordFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_BINARY, 0666)) {
+  if (!fd_.valid()) throw std::system_error(errno, std::generic_category(), path);
+}
+
+int RecordFile::Append(std::string_view bytes) {
+  const int error = WriteAll(fd_.get(), bytes);
+  if (error == 0) {
+    size_ += static_cast<long long>(bytes.size());
+  } else if (::ftruncate(fd_.get(), static_cast<off_t>(size_)) == 0) {
+    // What did get written ends mid-line; the file stays the valid script it was.
+    ::lseek(fd_.get(), static_cast<off_t>(size_), SEEK_SET);
+  }
+  return error;
+}
+
+}  // namespace corvane

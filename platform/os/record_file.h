@@ -1,0 +1,27 @@
+// A file that only grows, for a recording: created new, never over a file that
+// is there, and always ending after the last piece that was written whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/os/file_io.h"
+
+namespace corvane {
+
+class RecordFile {
+ public:
+  // Creates `path`, which must not exist. Throws std::system_error with the
+  // reason (std::errc::file_exists when something is in the way).
+  explicit RecordFile(const std::string& path);
+
+  // Appends `bytes` whole, or returns the error (errno) and cuts the file back
+  // to its length before, so that a half-written line is never left behind.
+  int Append(std::string_view bytes);
+
+ private:
+  UniqueFd fd_;
+  long long size_ = 0;
+};
+
+}  // namespace corvane

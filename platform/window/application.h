@@ -1,0 +1,49 @@
+// Our stand-in for the toolkit's application object: its title, the message
+// loop, and the error box for errors raised inside a handler.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace corvane {
+
+class TForm;
+
+class TApplication {
+ public:
+  std::string Title;
+  // The desktop's name for the program, its desktop entry's: the class of
+  // every window it opens.
+  std::string AppId;
+
+  // Starts SDL's video and events; throws on failure.
+  void Initialize();
+  // Runs the message loop until the main form closes. Between messages the
+  // thread sleeps in SDL's event wait until the next timer is due.
+  void Run(TForm& mainForm);
+  // Shuts SDL down. Called from main rather than from a destructor: when the X
+  // server goes away Xlib exits the process, and SDL must not touch the dead
+  // display from the exit handlers.
+  void Finalize();
+
+  // Runs one handler; an error raised inside it is shown in the error box and
+  // the rest of that handler is skipped.
+  void Guard(const std::function<void()>& handler);
+  void ShowException(const std::exception& e);
+  // Writes the message to standard error and shows it in the error box: SDL's
+  // on Windows, ours elsewhere. Returns once the box is
+  // dismissed, or at once when a close signal has come.
+  void ShowError(const std::string& message);
+
+  // The window the error box belongs to, if any: the first form, from its
+  // creation on.
+  TForm* MainForm = nullptr;
+
+ private:
+  bool initialized_ = false;
+};
+
+extern TApplication Application;
+
+}  // namespace corvane
