@@ -136,8 +136,9 @@ void Simulator::Log(ScriptEvent::Kind kind, std::uint64_t value) {
 void Simulator::RunTick() {
   game_.Tick();
   ++ticks_;
-  Log(ScriptEvent::Ticks, 1);
-  Emit("tick");
+  // Checked here, where the tick is: an untraced, unrecorded run makes neither call.
+  if (log_) Log(ScriptEvent::Ticks, 1);
+  if (trace_ || !open_) Emit("tick");
 }
 
 void Simulator::Close() {
