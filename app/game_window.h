@@ -63,6 +63,10 @@ class GameWindow : public TForm, private FormHost {
   void GameKey(std::uint16_t key);
   bool Replaying() const { return options_.replay != nullptr; }
   void ReplayIdle();
+  // One period of a replayed `auto N`: the autopilot decides before the tick.
+  void ReplayAutopilot();
+  // The tick itself, and what follows from a round's end.
+  void RunTick();
   void EndReplay();
   void Pause();
   void Resume();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "platform/os/runtime_folder.h"
 #include "platform/os/signals.h"
 #include "platform/window/application.h"
+#include "sim/quoted.h"
 
 // Where --runtime-dir keeps the music file, as --help names it.
 #ifdef _WIN32
@@ -42,11 +44,20 @@ int main(int argc, char** argv) {
   FormOptions options;
   bool runtimeFolder = false;
   std::string recordPath, replayPath;
+  std::set<std::string_view> seen;
   ArgWalker args(argc, argv);
   while (args.Next()) {
     const std::string_view a = args.Name();
     if (!args.IsOption()) {
-      ErrorLine() << "unexpected argument '" << a << "': the game takes options only (see --help)\n";
+      ErrorLine() << "unexpected argument " << Quoted(a) << ": the game takes options only (see --help)\n";
+      return 2;
+    } else if (a == "--") {
+      // "--=x": a value with no option's name before it.
+      ErrorLine() << Quoted(std::string(a) + "=" + std::string(*args.TakeValue())) << " names no option (see --help)\n";
+      return 2;
+    } else if (!seen.insert(a).second) {
+      // Which one was meant cannot be told; the last silently winning would hide it.
+      ErrorLine() << "option " << Quoted(a) << " is given twice (see --help)\n";
       return 2;
     } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" ||
                                          a == "--fullscreen" || a == "--help" || a == "--version")) {
@@ -104,7 +115,7 @@ int main(int argc, char** argv) {
       std::cout << "corvane " CORVANE_VERSION "\n";
       return Printed();
     } else {
-      ErrorLine() << "unknown option '" << a << "' (see --help)\n";
+      ErrorLine() << "unknown option " << Quoted(a) << " (see --help)\n";
       return 2;
     }
   }

@@ -37,6 +37,7 @@ void RecordingWriter::Add(const ScriptEvent& e) {
     case ScriptEvent::Key: Key(static_cast<std::uint16_t>(e.value)); break;
     case ScriptEvent::Ticks: heldTicks_ += e.value; break;
     case ScriptEvent::Close: Close(); break;
+    case ScriptEvent::Auto: break;  // only a checking simulator notes these; a recording has none
   }
 }
 

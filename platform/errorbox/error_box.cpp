@@ -119,21 +119,22 @@ Face Compose(const std::string& message, int maxHeight) {
   // One line sits level with the mark; more start at its top.
   SDL_Rect at{kMargin + kMark + kMarkGap, kMargin + std::max(0, (kMark - textHeight) / 2), text->w, textHeight};
   SDL_Rect part{0, 0, text->w, textHeight};
-  SDL_BlitSurface(text.get(), &part, s, &at);
+  if (SDL_BlitSurface(text.get(), &part, s, &at) != 0) ThrowSdlError("error box: cannot draw its text");
   face.button = {width - kMargin / 2 - kButtonWidth, page + (kStrip - kButtonHeight) / 2, kButtonWidth, kButtonHeight};
   Fill(s, face.button, kButtonEdge);
   const SDL_Rect inner{face.button.x + 2, face.button.y + 2, kButtonWidth - 4, kButtonHeight - 4};
   Fill(s, inner, kButtonFace);
   SDL_Rect label{face.button.x + (kButtonWidth - ok->w) / 2, face.button.y + (kButtonHeight - ok->h) / 2, ok->w, ok->h};
-  SDL_BlitSurface(ok.get(), nullptr, s, &label);
+  if (SDL_BlitSurface(ok.get(), nullptr, s, &label) != 0) ThrowSdlError("error box: cannot draw its button");
   return face;
 }
 
 void Present(SDL_Window* window, SDL_Surface* face) {
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) return;
-  SDL_BlitSurface(face, nullptr, target, nullptr);
-  SDL_UpdateWindowSurface(window);
+  // A box that cannot be seen must not be waited on as if it were.
+  if (SDL_BlitSurface(face, nullptr, target, nullptr) != 0) ThrowSdlError("error box: cannot draw it");
+  if (SDL_UpdateWindowSurface(window) != 0) ThrowSdlError("error box: cannot show it");
 }
 
 bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }

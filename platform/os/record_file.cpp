@@ -26,4 +26,9 @@ int RecordFile::Append(std::string_view bytes) {
   return error;
 }
 
+bool RecordFile::Unnamed() const {
+  struct stat st {};
+  return fstat(fd_.get(), &st) == 0 && st.st_nlink == 0;
+}
+
 }  // namespace corvane

@@ -18,6 +18,9 @@ class RecordFile {
   // Appends `bytes` whole, or returns the error (errno) and cuts the file back
   // to its length before, so that a half-written line is never left behind.
   int Append(std::string_view bytes);
+  // Whether the file has lost its last name (deleted while written): what is
+  // appended then is lost when the game ends.
+  bool Unnamed() const;
 
  private:
   UniqueFd fd_;

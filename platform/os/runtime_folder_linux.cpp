@@ -41,6 +41,10 @@ void EnterRuntimeFolder() {
     else Stay("cannot open " + dir + ": " + std::strerror(errno));
   } else if (struct stat st {}; fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
     Stay(dir + " is not a folder of this user");
+  } else if ((st.st_mode & 077) != 0 && fchmod(fd.get(), 0700) != 0) {
+    // Ours, but open to others (made so by hand, or by an older umask): others
+    // could put a file in the track's way there, or take it.
+    Stay("cannot make " + dir + " private to this user: " + std::strerror(errno));
   } else if (fchdir(fd.get()) != 0) {
     Stay("cannot enter " + dir + ": " + std::strerror(errno));
   }

@@ -7,11 +7,14 @@
 namespace corvane {
 
 // Call first thing in main, before any thread starts: the signals are blocked
-// in every thread from then on, so none can end the program unrouted.
+// in every thread from then on, so none can end the program unrouted. On
+// Linux a small watcher thread takes them from here, and until
+// RouteCloseSignals a close signal ends the program at once with status 0:
+// nothing is open that a close must tidy. A signal ignored when the program
+// started stays ignored.
 void BlockCloseSignals();
 
-// Call once SDL is initialised: each close request becomes SDL's quit event,
-// including those that came since BlockCloseSignals.
+// Call once SDL is initialised: each close request becomes SDL's quit event.
 void RouteCloseSignals();
 
 // Call before SDL_Quit: from then on a request is only noted; SDL is not touched.

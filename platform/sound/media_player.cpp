@@ -164,6 +164,8 @@ void TMediaPlayer::Play() {
   // which the track ends. Each end is reported, and Ended stops the sound when
   // its handler does not play again.
   if (start && Mix_PlayMusic(music_.get(), -1) != 0) {
+    // Said, not dropped: the game plays on, silent.
+    NoteOnce(std::string("cannot play the music: ") + Mix_GetError());
     std::lock_guard<std::mutex> hold(lock_);
     sounding_ = false;
     soundPlay_ = 0;

@@ -62,6 +62,36 @@ bool SameContents(int fd, std::span<const std::uint8_t> bytes) {
   return at == bytes.size();
 }
 
+// How many of a file's names are FUSE's own for a file deleted while open
+// (".fuse_hidden" and a number, gone when the last descriptor closes): on a
+// FUSE folder a running game's track has one beside its own name, which is
+// no name of the user's.
+nlink_t HiddenNames(Identity id) {
+  DIR* folder = opendir(".");
+  if (!folder) return 0;
+  nlink_t hidden = 0;
+  while (const dirent* e = readdir(folder)) {
+    if (std::string_view(e->d_name).starts_with(".fuse_hidden") && IdentityOf(e->d_name) == id) ++hidden;
+  }
+  closedir(folder);
+  return hidden;
+}
+
+// Whether the file holds the first bytes of `bytes` and nothing else.
+bool IsPrefixOf(int fd, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> buf(1 << 16);
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    const auto got = static_cast<std::size_t>(n);
+    if (at + got > bytes.size() || std::memcmp(buf.data(), bytes.data() + at, got) != 0) return false;
+    at += got;
+  }
+}
+
 // Our own track left by a run that did not get to clean up, held open from the
 // check on, so that its inode cannot pass to another file meanwhile.
 struct Leftover {
@@ -91,6 +121,7 @@ std::optional<Leftover> CheckWhatIsThere(const std::string& name, std::span<cons
   }
   const bool regular = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
   if (st.st_nlink == 2 && unpaired == Identity{st.st_dev, st.st_ino}) st.st_nlink = 1;
+  if (st.st_nlink > 1) st.st_nlink -= HiddenNames(Identity{st.st_dev, st.st_ino});
   // Only a file this user could have left, with no other name that deleting
   // it would rob, and with the track's very bytes, is ours.
   const bool mine = regular && st.st_uid == geteuid() && st.st_nlink == 1;
@@ -109,27 +140,55 @@ std::string TempPrefix(const std::string& name) { return name + ".corvane-"; }
 // and some CIFS mounts answer so for unnamed files and renameat2's flags).
 bool Unsupported(int error) { return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS; }
 
+// Puts what was moved to `aside` back at `name`, never over anything that
+// came there meanwhile.
+void PutBack(const std::string& aside, const std::string& name) {
+  if (renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 || !Unsupported(errno)) return;
+  // A second name never replaces; a folder has no second name, and is moved
+  // back only where nothing is.
+  if (link(aside.c_str(), name.c_str()) == 0) {
+    unlink(aside.c_str());
+  } else if (errno != EEXIST && !IdentityOf(name)) {
+    rename(aside.c_str(), name.c_str());
+  }
+}
+
 // Deletes `name` if it is the file `id`, never a file put in its place: the name
-// is moved aside first and what moved is checked; anything else goes back.
-// Where the file system cannot move without replacing, check and delete.
-void DeleteIfStill(const std::string& name, Identity id) {
-  const std::string aside = FreshName(TempPrefix(name), [&](const std::string& t) {
+// is moved aside first and what moved is checked through a descriptor; anything
+// else goes back. Where the file system cannot move without replacing, the
+// move is a plain rename to a fresh name that nothing has. The name aside is
+// one of the track's temporary names, so that a kill meanwhile leaves nothing
+// the next start does not clean.
+void DeleteIfStill(const std::string& name, Identity id, const std::string& track) {
+  std::string aside = FreshName(TempPrefix(track), [&](const std::string& t) {
     return renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0;
   });
-  if (aside.empty()) {
-    if (Unsupported(errno) && IdentityOf(name) == id) unlink(name.c_str());
-    return;
+  if (aside.empty() && Unsupported(errno)) {
+    aside = FreshName(TempPrefix(track), [&](const std::string& t) {
+      struct stat st {};
+      if (lstat(t.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+      }
+      return errno == ENOENT && rename(name.c_str(), t.c_str()) == 0;
+    });
   }
-  if (IdentityOf(aside) == id) unlink(aside.c_str());
-  else renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+  if (aside.empty()) return;
+  const int fd = open(aside.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  const bool ours = fd >= 0 && fstat(fd, &st) == 0 && Identity{st.st_dev, st.st_ino} == id;
+  if (fd >= 0) close(fd);
+  if (ours) unlink(aside.c_str());
+  else PutBack(aside, name);
 }
 
 // Removes what a killed run left under our temporary names: a partial track,
 // or a complete one that had not yet lost its temporary name. Only a regular
-// file of this user goes, with no other name but, at most, `name` itself, and
-// only when no running game holds it (each run locks its own while it lives).
+// file of this user goes, with no other name but, at most, `name` itself,
+// only when no running game holds it (each run locks its own while it lives),
+// and only when its bytes are the track's first.
 // Gives the file whose temporary name went while `name` stays, if there is one.
-std::optional<Identity> CleanAbandoned(const std::string& name) {
+std::optional<Identity> CleanAbandoned(const std::string& name, std::span<const std::uint8_t> bytes) {
   DIR* folder = opendir(".");
   if (!folder) return std::nullopt;  // the write that follows gives the reason
   std::vector<std::string> found;
@@ -146,8 +205,10 @@ std::optional<Identity> CleanAbandoned(const std::string& name) {
     const bool regular = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
     const Identity id{st.st_dev, st.st_ino};
     const bool alone = st.st_nlink == 1 || (st.st_nlink == 2 && track == id);
-    if (regular && alone && flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      DeleteIfStill(temp, id);
+    // A name like ours proves nothing (a user's "Intro.mp3.corvane-backup"):
+    // what goes must hold the track's first bytes and nothing else.
+    if (regular && alone && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && IsPrefixOf(fd.get(), bytes)) {
+      DeleteIfStill(temp, id, name);
       if (track == id) unpaired = id;
     }
   }
@@ -158,7 +219,7 @@ std::optional<Identity> CleanAbandoned(const std::string& name) {
 
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
                            const std::function<void()>& meanwhile) {
-  const std::optional<Identity> unpaired = CleanAbandoned(name);
+  const std::optional<Identity> unpaired = CleanAbandoned(name, bytes);
   std::optional<Leftover> leftover = CheckWhatIsThere(name, bytes, unpaired);
   constexpr const char* kAppeared = "a file of that name appeared meanwhile; it was left alone";
   if (leftover) {
@@ -190,7 +251,7 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
   if (fstat(fd.get(), &st) != 0) Fail(name, std::strerror(errno));
   const Identity ours{st.st_dev, st.st_ino};
   auto fail = [&](const std::string& why) {
-    if (!temp.empty()) DeleteIfStill(temp, ours);
+    if (!temp.empty()) DeleteIfStill(temp, ours, name);
     Fail(name, why);
   };
   if (const int error = WriteAll(fd.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
@@ -214,7 +275,7 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
   // kill between the two leaves both names on one file, which the next start
   // tells apart from the user's and cleans.
   if (link(temp.c_str(), name.c_str()) != 0) fail(errno == EEXIST ? kAppeared : std::strerror(errno));
-  DeleteIfStill(temp, ours);
+  DeleteIfStill(temp, ours, name);
   return WrittenFile(name, std::move(fd));
 }
 
@@ -228,7 +289,7 @@ bool WrittenFile::StillOurs() const { return Is(name_); }
 
 void DeleteWrittenFile(const WrittenFile& file) {
   struct stat ours {};
-  if (file.fd() >= 0 && fstat(file.fd(), &ours) == 0) DeleteIfStill(file.name(), Identity{ours.st_dev, ours.st_ino});
+  if (file.fd() >= 0 && fstat(file.fd(), &ours) == 0) DeleteIfStill(file.name(), Identity{ours.st_dev, ours.st_ino}, file.name());
 }
 
 }  // namespace corvane
