@@ -27,6 +27,7 @@ GameWindow::GameWindow(const FormOptions& options)
   tickTimer.Interval = tuning.TickInterval;
   tickTimer.OnTimer = [this] { Tick(); };
   OnCreate = [this] { FormCreate(); };
+  OnShown = [this] { FormShown(); };
   OnClose = [this] { FormClose(); };
   OnKeyDown = [this](std::uint16_t key, KeyShift shift) { WindowKeyDown(key, shift); };
   // A left click is the space bar.
@@ -69,10 +70,17 @@ GameWindow::~GameWindow() {
   if (options_.recorder) options_.recorder->OnFailure = nullptr;
 }
 
-void GameWindow::FormCreate() {
+void GameWindow::FormCreate() { game_.FormCreate(); }
+
+void GameWindow::FormShown() {
+  // The first frame, the start picture, shows no text: the fonts (fontconfig's
+  // start and the faces' files cost more than that frame) open only now, and
+  // then the music starts. A missing face still ends the start-up with its
+  // error, one frame later.
+  painter_.OpenFonts();
+  marks_.OpenFonts();
   // A music failure is shown, but the game still comes up, silent.
   Application.Guard([this] { music_.StartMusic(); });
-  game_.FormCreate();
 }
 
 void GameWindow::FormClose() {

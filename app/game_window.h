@@ -38,6 +38,7 @@ class GameWindow : public TForm, private FormHost {
 
   void FormCreate();
   void FormClose();
+  void FormShown();
   void FormKeyDown(std::uint16_t key);
   void Tick();
   void MusicPlayerNotify();
@@ -75,7 +76,7 @@ class GameWindow : public TForm, private FormHost {
   RandomGaps gaps_;
   Game game_;
   Painter painter_;
-  Marks marks_;
+  Marks marks_{painter_.Fonts()};
   Gamepads gamepads_;
   bool paused_ = false;
   Autopilot autopilot_;  // plays with --autopilot

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -80,9 +81,10 @@ class MedianReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedCPUTime();
+      if (r.aggregate_name == "stddev") spreads[r.run_name.function_name] = r.GetAdjustedCPUTime();
     }
   }
-  std::map<std::string, double> medians;
+  std::map<std::string, double> medians, spreads;
 };
 
 int main(int argc, char** argv) {
@@ -94,17 +96,27 @@ int main(int argc, char** argv) {
   auto& m = reporter.medians;
   if (m.count("BM_MemcpyFrame")) {
     const double copy = m["BM_MemcpyFrame"];
-    std::printf("\nmedians (CPU time), and their ratio to one 600 x 600 frame memcpy (%.0f ns):\n", copy);
-    for (const auto& [name, label] : std::vector<std::pair<std::string, const char*>>{
-             {"BM_ComposeStartFrame", "compose start frame"},
-             {"BM_ComposeMidRoundFrame", "compose mid-round frame"},
-             {"BM_ComposePresentMidRound", "compose + present mid-round, window surface"},
-             {"BM_Tick", "one tick of the rules"},
-             {"BM_AutopilotFreshDecision", "one autopilot decision from nothing"},
-             {"BM_SimAutopilotTick", "corvane-sim tick with the autopilot"}}) {
-      if (!m.count(name)) continue;
-      std::printf("  %-46s %10.0f ns  %6.2f x memcpy", label, m[name], m[name] / copy);
-      if (name == "BM_SimAutopilotTick") std::printf("  (%.0f ticks/s)", 1e9 / m[name]);
+    std::printf("\nmedians (CPU time) with their standard deviation, and their ratio to one 600 x 600\n"
+                "frame memcpy (%.0f ns) of the same run, beside the goal for that ratio:\n", copy);
+    struct Figure {
+      const char* name;
+      const char* label;
+      const char* goal;
+    };
+    for (const Figure& f : std::vector<Figure>{
+             {"BM_ComposeStartFrame", "compose start frame", ""},
+             {"BM_ComposeMidRoundFrame", "compose mid-round frame", ""},
+             {"BM_ComposePresentMidRound", "compose + present mid-round, window surface", ""},
+             {"BM_ComposeScalePresentMidRoundScale2", "the same at --scale 2 (compose + scale + present)", "<= 6"},
+             {"BM_Tick", "one tick of the rules", ""},
+             {"BM_AutopilotFreshDecision", "one autopilot decision from nothing", ""},
+             {"BM_SimAutopilotTick", "corvane-sim tick with the autopilot", ""}}) {
+      if (!m.count(f.name)) continue;
+      const double t = m[f.name];
+      std::printf("  %-50s %10.0f ns +- %4.1f %%  %6.2f x memcpy", f.label, t,
+                  t > 0 ? 100 * reporter.spreads[f.name] / t : 0.0, t / copy);
+      if (*f.goal) std::printf("  (goal %s x)", f.goal);
+      if (std::string_view(f.name) == "BM_SimAutopilotTick") std::printf("  (%.0f ticks/s)", 1e9 / t);
       std::printf("\n");
     }
   }

@@ -7,7 +7,7 @@
 #   usage: bench/live.sh GAME FLOOR MP3
 #
 # First, START_RUNS (15) starts of each: the time from starting the process to
-# its first frame shown. Then LIVE_RUNS (3) runs of each for LIVE_SECONDS (20)
+# its first frame shown, wall and the process's CPU. Then LIVE_RUNS (3) runs of each for LIVE_SECONDS (20)
 # seconds, the game playing itself (--autopilot): CPU of the whole process and
 # of each thread, peak resident memory, and the game's tick interval, its
 # deviation from the 33 ms period and the periods skipped.
@@ -16,7 +16,8 @@
 # CORVANE_TICK_LOG, the game its timer's deadlines and expiries too. Sound goes
 # to SDL's dummy driver, which still runs the audio thread and decodes the track
 # at its real pace; nothing needs a sound card. LIVE_ARGS adds options to the
-# game's command line (--scale 2).
+# game's command line (--scale 2). Xvfb picks a free display itself;
+# XVFB_DISPLAYS=FIRST-LAST keeps it within those numbers.
 set -euo pipefail
 game=$(realpath "$1")
 floor=$(realpath "$2")
@@ -64,6 +65,7 @@ launch() {
   pid=$!
   poll_until 10 grep -qs '^frame' "$2" || { echo "live: $1 showed no frame; it said: $(cat "$1.out")"; exit 1; }
   awk -v t0="$t0" '/^frame/ {printf "%.1f\n", ($3 / 1000 - t0) / 1000}' "$2" >>"$1.first"
+  awk '/^frame/ {printf "%.1f\n", $4 / 1e6}' "$2" >>"$1.firstcpu"
 }
 stop() {
   kill -TERM "$pid"
@@ -144,13 +146,21 @@ printf '  game |interval - 33 ms| p99     %6s ms\n' "$(median <p99.all)"
 printf '  game periods skipped            %6s\n' "$(median <skipped.all)"
 printf '  game restarts off the 33 ms grid %5s\n' "$(median <restarts.all)"
 echo
-printf '  %-34s %10s %10s %7s\n' figure game floor ratio
+# Each figure: the medians of game and floor, then the median of the ratios of
+# runs made side by side (one game run, one floor run) with their spread, and
+# the goal that ratio is held to.
+printf '  %-34s %10s %10s   %-22s %s\n' figure game floor "ratio: median (spread)" goal
 row() {
-  local g f
+  local g f r
   g=$(median <"game.$2")
   f=$(median <"floor.$2")
-  printf '  %-34s %7s %-2s %7s %-2s %7s\n' "$1" "$g" "$3" "$f" "$3" "$(awk -v g="$g" -v f="$f" 'BEGIN {if (f > 0) printf "%.2f", g / f; else print "-"}')"
+  r=$(paste "game.$2" "floor.$2" | awk '$2 > 0 {printf "%.3f\n", $1 / $2}' | sort -g |
+      awk '{v[NR] = $1} END {if (!NR) {print "-"; exit}
+           m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+           printf "%.2f (%.2f-%.2f)", m, v[1], v[NR]}')
+  printf '  %-34s %7s %-2s %7s %-2s   %-22s %s\n' "$1" "$g" "$3" "$f" "$3" "$r" "${4:--}"
 }
-row "start to first frame shown" first ms
-row "peak resident memory" rss MB
+row "start to first frame shown, wall" first ms "<= 1.15"
+row "start to first frame shown, CPU" firstcpu ms "<= 1.15"
+row "peak resident memory" rss MB "<= 1.50"
 row "CPU while playing, % of a core" cpu %

@@ -8,6 +8,6 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$here/live.sh" "$@" | tee "$out/1"
 LIVE_ARGS="--scale 2" "$here/live.sh" "$@" | tee "$out/2"
-cpu() { awk '/CPU while playing/ {print $(NF - 4)}' "$1"; }
+cpu() { awk '/CPU while playing/ {print $(NF - 6)}' "$1"; }
 awk -v a="$(cpu "$out/1")" -v b="$(cpu "$out/2")" \
-  'BEGIN {if (a > 0) printf "whole-process CPU at --scale 2: %.2f x the default'"'"'s\n", b / a}'
+  'BEGIN {if (a > 0) printf "whole-process CPU at --scale 2: %.2f x the default'"'"'s (goal <= 1.9)\n", b / a}'

@@ -46,15 +46,36 @@ std::int64_t LeftAt(const Pair& p, int k) {
   return std::int64_t{p.left} - std::int64_t{tuning.ObstacleSpeed} * k;
 }
 
-// What the answers depend on besides the rocket: the pairs, the rocket's column, the tuning.
+// Whether two tunings hold the same numbers. Asked at every decision, so it is
+// a few wide XORs kept in registers (the compiler unrolls the fixed count)
+// rather than a call to memcmp.
+bool SameTuning(const Tuning& a, const Tuning& b) {
+  static_assert(sizeof(Tuning) % 4 == 0);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  std::uint64_t differ = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= sizeof(Tuning); i += 8) {
+    std::uint64_t u = 0, v = 0;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    differ |= u ^ v;
+  }
+  if (i < sizeof(Tuning)) {
+    std::uint32_t u = 0, v = 0;
+    std::memcpy(&u, x + i, 4);
+    std::memcpy(&v, y + i, 4);
+    differ |= u ^ v;
+  }
+  return differ == 0;
+}
+
+// What the answers depend on besides the rocket and the tuning: the pairs and
+// the rocket's column.
 struct Course {
   std::array<Pair, kPairs.size()> pairs;
   std::int32_t rocketLeft;
-  Tuning tuning;
-  bool operator==(const Course& o) const {
-    return pairs == o.pairs && rocketLeft == o.rocketLeft &&
-           std::memcmp(&tuning, &o.tuning, sizeof tuning) == 0;
-  }
+  bool operator==(const Course& o) const = default;
 };
 
 }  // namespace
@@ -90,15 +111,20 @@ class Autopilot::Search {
 
   // Moves the clock on with the course: one tick when the course moved as a tick
   // moves it, none when it stands still, and past everything known otherwise.
+  // The tuning counts as part of the course: it is held against the tuning the
+  // course was last seen under, once a decision.
   void Follow(const Course& course) {
-    if (seen_ && course == course_) return;
+    const bool sameTuning = SameTuning(tuning, tuning_);
+    if (seen_ && sameTuning && course == course_) return;
     std::int64_t known = now_ + kHorizon + 1;  // the first tick whose band is not known
-    if (seen_ && MovedOneTick(course)) {
+    if (seen_ && sameTuning && MovedOneTick(course)) {
       ++now_;
     } else {
       now_ += kHorizon + 1;  // a course not seen before: nothing known applies
     }
     course_ = course;
+    if (!sameTuning) tuning_ = tuning;
+    ++courseNo_;
     seen_ = true;
     FillBands(known);
   }
@@ -106,10 +132,7 @@ class Autopilot::Search {
   // Whether `next` is this course one tick on: each pair moved, or left and came
   // back where it cannot come level with the rocket within the horizon.
   bool MovedOneTick(const Course& next) const {
-    if (next.rocketLeft != course_.rocketLeft ||
-        std::memcmp(&next.tuning, &course_.tuning, sizeof next.tuning) != 0) {
-      return false;
-    }
+    if (next.rocketLeft != course_.rocketLeft) return false;
     for (std::size_t i = 0; i < course_.pairs.size(); ++i) {
       const Pair& was = course_.pairs[i];
       const Pair& is = next.pairs[i];
@@ -152,8 +175,14 @@ class Autopilot::Search {
   }
 
   // The gap top of the pair the rocket meets next at tick k; the middle of the
-  // gap tops when none is ahead.
-  std::int32_t NextGap(int k) const {
+  // gap tops when none is ahead. The search asks this of the same few ticks
+  // many times over, so each is worked out once for the course at hand.
+  std::int32_t NextGap(int k) {
+    NextGapAt& at = nextGaps_[static_cast<std::size_t>(k) % kPathSlots];
+    if (at.course != courseNo_ || at.k != k) at = {courseNo_, k, FindNextGap(k)};
+    return at.gap;
+  }
+  std::int32_t FindNextGap(int k) const {
     const Pair* best = nullptr;
     for (const Pair& p : course_.pairs) {
       const std::int64_t l = LeftAt(p, k);
@@ -163,7 +192,7 @@ class Autopilot::Search {
   }
 
   // Towards the middle of the next gap first.
-  bool PrefersPress(int k, std::int32_t top) const {
+  bool PrefersPress(int k, std::int32_t top) {
     return top > NextGap(k) + tuning.LowerAllowance / 2;
   }
 
@@ -275,12 +304,20 @@ class Autopilot::Search {
   void MarkDead(int k, const RocketMotion& r) { Slot(now_ + k, r) = {now_ + k, r}; }
 
   Course course_{};
+  Tuning tuning_{};  // the tuning course_ was seen under
   bool seen_ = false;
   std::int64_t now_ = 0;  // the clock: the tick now, counted on the course
   std::array<Node, kPathSlots> path_{};
   std::int64_t pathFrom_ = 0, pathTo_ = -1;  // ticks the path covers; empty when To < now
   std::array<Band, kPathSlots> bands_{};      // by tick, now to the horizon
   std::vector<DeadState> dead_;
+  struct NextGapAt {
+    std::uint64_t course;  // courseNo_ when worked out
+    int k;
+    std::int32_t gap;
+  };
+  std::uint64_t courseNo_ = 1;  // counts the courses followed; none is 0
+  std::array<NextGapAt, kPathSlots> nextGaps_{};
 };
 
 Autopilot::Autopilot() = default;
@@ -289,7 +326,7 @@ Autopilot::~Autopilot() = default;
 bool Autopilot::WantsSpace(const Scene& scene, const GameState& state, bool running) {
   if (!running) return true;  // waiting or crashed: start the next round
   if (state.CrashMarker != 0) return false;  // a space now would restart the round
-  Course course{{}, scene.shuttle.Left, tuning};
+  Course course{{}, scene.shuttle.Left};
   for (std::size_t i = 0; i < kPairs.size(); ++i) {
     course.pairs[i] = {(scene.*kPairs[i].upper).Left, state.*kPairs[i].gap};
   }

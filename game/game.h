@@ -39,6 +39,7 @@ class Game {
   void ResetRound();
 
   // Tick steps.
+  void ShowScore();
   void ScrollStars();
   void MoveRocket();
   void CrashRound();
@@ -57,6 +58,9 @@ class Game {
  private:
   FormHost& host;
   GapSource& gaps;
+  // The score as last written to its label, and the caption written for it.
+  std::int32_t shownScore_ = 0;
+  std::string shownCaption_;
 };
 
 }  // namespace corvane

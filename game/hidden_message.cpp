@@ -1,5 +1,7 @@
 #include "game/hidden_message.h"
 
+#include <charconv>
+
 #include "game/tuning.h"
 #include "message/scramble.h"
 #include "scene/scene.h"
@@ -18,7 +20,9 @@ void MessageTickStep(TextLabel& messageLabel, const GameState& state) {
 }
 
 void MessageTrailStep(TextLabel& messageLabel, GameState& state) {
-  state.TickTrail += Decimal(state.TickNo);  // grows even after the reveal
+  // Grows even after the reveal. Written in place: Decimal's digits, no string made.
+  char digits[16];
+  state.TickTrail.append(digits, std::to_chars(digits, digits + sizeof digits, state.TickNo).ptr);
   if (state.MessageRevealed) return;
   ScrambleCaption(messageLabel, state.TickTrail);
 }

@@ -1,5 +1,9 @@
 // The 33 ms tick: fifteen steps in a fixed order.
 #include "game/game.h"
+
+#include <charconv>
+#include <string_view>
+
 #include "game/hidden_message.h"
 #include "game/physics.h"
 #include "game/tuning.h"
@@ -17,7 +21,7 @@ void Game::Tick() {
     host.Close();
     return;
   }
-  scene.scoreLabel.SetCaption(Decimal(state.Score));
+  ShowScore();
   if (HitsObstacle()) state.CrashMarker = tuning.CrashBeforeMove;
   if (BelowFloor(scene.shuttle.Top)) state.CrashMarker = tuning.CrashBeforeMove;
   if (state.CrashMarker >= tuning.CrashBeforeMove) CrashRound();
@@ -25,6 +29,18 @@ void Game::Tick() {
   PlaceAndMovePairs();
   if (HitsObstacle()) state.CrashMarker = tuning.CrashAfterMove;
   RecyclePairs();
+}
+
+// The score changes a few times a minute and the tick runs thirty times a
+// second: while the score and its label are still as they were last written,
+// nothing is formatted or copied.
+void Game::ShowScore() {
+  if (state.Score == shownScore_ && scene.scoreLabel.Caption() == shownCaption_ && !shownCaption_.empty()) return;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, state.Score).ptr;  // as Decimal writes it
+  shownCaption_.assign(digits, end);
+  shownScore_ = state.Score;
+  scene.scoreLabel.SetCaption(shownCaption_);
 }
 
 void Game::ScrollStars() {

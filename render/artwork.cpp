@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -19,20 +21,62 @@ SurfacePtr LoadEmbeddedBmp(const char* name) {
   return s;
 }
 
+namespace {
+
+std::uint32_t Le(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+}  // namespace
+
+// Our pictures are plain 24-bit BI_RGB files, bottom-up (tools/artgen writes
+// them so). Those go straight into a surface of the frame's format, one pass
+// over the file's rows; SDL's loader would decode the whole picture into a
+// 24-bit surface first and convert that, a second picture's worth of memory
+// and time on the way to the first frame. Any other form goes through SDL.
+SurfacePtr DecodeEmbeddedBmp(const char* name) {
+  const std::span<const std::uint8_t> b = Resource(name);
+  constexpr std::size_t kHeaders = 14 + 40;
+  const bool plain = b.size() >= kHeaders && b[0] == 'B' && b[1] == 'M' && Le(b, 14, 4) >= 40 &&
+                     Le(b, 26, 2) == 1 && Le(b, 28, 2) == 24 && Le(b, 30, 4) == 0;
+  const auto w = plain ? static_cast<std::int32_t>(Le(b, 18, 4)) : 0;
+  const auto h = plain ? static_cast<std::int32_t>(Le(b, 22, 4)) : 0;  // negative: top-down, left to SDL
+  const std::size_t offset = plain ? Le(b, 10, 4) : 0;
+  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+  if (!plain || w <= 0 || h <= 0 || w > 16384 || h > 16384 || offset < kHeaders ||
+      offset > b.size() || (b.size() - offset) / stride < static_cast<std::size_t>(h)) {
+    SurfacePtr loaded = LoadEmbeddedBmp(name);
+    SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
+    if (!converted) ThrowSdlError(std::string("cannot convert picture \"") + name + "\"");
+    return converted;
+  }
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888));
+  if (!s) ThrowSdlError(std::string("cannot make room for picture \"") + name + "\"");
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint8_t* from = b.data() + offset + stride * static_cast<std::size_t>(h - 1 - y);
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * s->pitch);
+    // Blue, green, red in the file; the unused top byte zero, as SDL's conversion leaves it.
+    for (std::int32_t x = 0; x < w; ++x, from += 3) {
+      to[x] = std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
+    }
+  }
+  return s;
+}
+
 Artwork::Artwork() = default;
 
 SDL_Surface* Artwork::Loaded(Picture p) {
   const auto i = static_cast<std::size_t>(p);
   if (surfaces_[i]) return surfaces_[i].get();
   // Converted on first use: the start screen needs one picture of ten, and
-  // the first frame comes sooner without the other nine.
+  // the first frame comes sooner without the other nine. The frame's own
+  // format: opaque pictures are copied row by row, keyed ones blit with no
+  // per-pixel conversion.
   const std::string name(PictureName(p));
-  SurfacePtr loaded = LoadEmbeddedBmp(name.c_str());
-  // The frame's own format: opaque pictures are copied row by row, keyed ones
-  // blit with no per-pixel conversion.
-  surfaces_[i].reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
-  if (!surfaces_[i]) ThrowSdlError("cannot convert picture \"" + name + "\"");
-  loaded.reset();
+  surfaces_[i] = DecodeEmbeddedBmp(name.c_str());
   ReleaseResource(Resource(name));  // the converted picture is what is drawn from now on
   return surfaces_[i].get();
 }

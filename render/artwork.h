@@ -40,5 +40,8 @@ class Artwork {
 
 // The embedded picture decoded as SDL loads it (24-bit).
 SurfacePtr LoadEmbeddedBmp(const char* name);
+// The embedded picture in the frame's format (XRGB8888), the same pixels as
+// SDL's load and conversion give. Throws std::runtime_error with SDL's reason.
+SurfacePtr DecodeEmbeddedBmp(const char* name);
 
 }  // namespace corvane

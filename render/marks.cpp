@@ -37,27 +37,45 @@ void Blit(SDL_Surface* from, SDL_Surface* to, int x, int y) {
 
 }  // namespace
 
-// Rendered once, on first use: the marks never change.
+// Rendered on first use, and kept: the marks never change. Most sessions are
+// never paused or muted, and the first frame needs neither.
 struct Marks::Drawn {
   SurfacePtr band, paused, hint, mutedBox, muted, replayBox, replay;
 };
 
-Marks::Marks() : fonts_(std::make_unique<LabelFonts>()), drawn_(std::make_unique<Drawn>()) {
-  Drawn& d = *drawn_;
-  d.paused = Text(fonts_->Get("MS Sans Serif", true, 48), "Paused");
-  // Nothing else in the game names these keys.
-  d.hint = Text(fonts_->Get("MS Sans Serif", false, 20), "P or Space resumes \u00b7 M mutes \u00b7 F11 fullscreen");
-  d.band = Shade(kFrameSize, d.paused->h + d.hint->h + 24);
-  d.muted = Text(fonts_->Get("MS Sans Serif", true, 16), "Muted");
-  d.mutedBox = Shade(d.muted->w + 12, d.muted->h + 6);
-  d.replay = Text(fonts_->Get("MS Sans Serif", true, 16), "Replay");
-  d.replayBox = Shade(d.replay->w + 12, d.replay->h + 6);
-}
+namespace {
+struct MarkFont {
+  bool bold;
+  int height;
+};
+constexpr MarkFont kPausedFont{true, 48}, kHintFont{false, 20}, kMutedFont{true, 16}, kReplayFont{true, 16};
+constexpr const char* kMarkFace = "MS Sans Serif";
+}  // namespace
+
+Marks::Marks(LabelFonts& fonts) : fonts_(fonts), drawn_(std::make_unique<Drawn>()) {}
 
 Marks::~Marks() = default;
 
+void Marks::OpenFonts() {
+  for (const MarkFont& f : {kPausedFont, kHintFont, kMutedFont, kReplayFont}) fonts_.Get(kMarkFace, f.bold, f.height);
+}
+
 void Marks::Paint(SDL_Surface* target, bool paused, bool muted, bool replay) {
-  const Drawn& d = *drawn_;
+  Drawn& d = *drawn_;
+  if (paused && !d.band) {
+    d.paused = Text(fonts_.Get(kMarkFace, kPausedFont.bold, kPausedFont.height), "Paused");
+    // Nothing else in the game names these keys.
+    d.hint = Text(fonts_.Get(kMarkFace, kHintFont.bold, kHintFont.height), "P or Space resumes \u00b7 M mutes \u00b7 F11 fullscreen");
+    d.band = Shade(kFrameSize, d.paused->h + d.hint->h + 24);
+  }
+  if (muted && !d.mutedBox) {
+    d.muted = Text(fonts_.Get(kMarkFace, kMutedFont.bold, kMutedFont.height), "Muted");
+    d.mutedBox = Shade(d.muted->w + 12, d.muted->h + 6);
+  }
+  if (replay && !d.replayBox) {
+    d.replay = Text(fonts_.Get(kMarkFace, kReplayFont.bold, kReplayFont.height), "Replay");
+    d.replayBox = Shade(d.replay->w + 12, d.replay->h + 6);
+  }
   if (paused) {
     const int top = (kFrameSize - d.band->h) / 2;
     Blit(d.band.get(), target, 0, top);

@@ -15,17 +15,23 @@ class LabelFonts;
 
 class Marks {
  public:
-  Marks();  // finds the fonts now; throws std::runtime_error naming what is missing
+  // Draws with `fonts` (the painter's), which must outlive the marks. Opens
+  // nothing yet.
+  explicit Marks(LabelFonts& fonts);
   ~Marks();
   Marks(const Marks&) = delete;
   Marks& operator=(const Marks&) = delete;
 
+  // Opens the marks' fonts, so that a missing face is reported before a mark
+  // is needed; throws std::runtime_error naming it.
+  void OpenFonts();
   // Draws the marks that are on; with none on, the frame is left untouched.
+  // Each mark's text is rendered the first time it shows, and kept.
   void Paint(SDL_Surface* target, bool paused, bool muted, bool replay);
 
  private:
   struct Drawn;
-  std::unique_ptr<LabelFonts> fonts_;
+  LabelFonts& fonts_;
   std::unique_ptr<Drawn> drawn_;
 };
 

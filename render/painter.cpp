@@ -63,8 +63,9 @@ struct Painter::TextCache {
 Painter::Painter()
     : art_(std::make_unique<Artwork>()),
       fonts_(std::make_unique<LabelFonts>()),
-      text_(std::make_unique<TextCache>()) {
-  // Open every label's font now, so a missing face is reported at start-up.
+      text_(std::make_unique<TextCache>()) {}
+
+void Painter::OpenFonts() {
   for (const SceneRow& row : kSceneTable) {
     if (row.label) fonts_->Get(row.font.Name, row.font.Bold, row.height);
   }

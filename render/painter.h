@@ -19,8 +19,8 @@ class LabelFonts;
 
 class Painter {
  public:
-  // Finds the fonts (throws std::runtime_error naming a missing face); the
-  // pictures are converted as the frames first need them.
+  // Opens nothing yet: the fonts open when a label is first drawn or on
+  // OpenFonts, the pictures are converted as the frames first need them.
   Painter();
   ~Painter();
   Painter(const Painter&) = delete;
@@ -35,6 +35,13 @@ class Painter {
   // uncompressed 24-bit BMP file; writing them is the caller's, who can then
   // name the system's reason when that fails.
   std::string FrameBmp(const Scene& scene);
+
+  // Opens every label's font now, so that a missing face is reported before
+  // a label needs it; throws std::runtime_error naming the face. The window
+  // calls it once its first frame is shown, which draws no text.
+  void OpenFonts();
+  // The fonts the labels draw with, for other text over the same frame.
+  LabelFonts& Fonts() { return *fonts_; }
 
  private:
   struct TextCache;

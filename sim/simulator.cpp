@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -22,6 +23,9 @@ std::unique_ptr<GapSource> MakeGaps(const SimOptions& o, std::optional<std::uint
   seed = random->Seed();
   return random;
 }
+
+// At most this much room is set aside for the trail ahead of a run.
+constexpr std::uint64_t kMaxTrailReserve = std::uint64_t{64} << 20;
 
 constexpr const char* kSeedRange = "0..18446744073709551615";
 
@@ -131,8 +135,9 @@ void Simulator::Log(ScriptEvent::Kind kind, std::uint64_t value) {
 void Simulator::RunTick() {
   game_.Tick();
   ++ticks_;
-  Log(ScriptEvent::Ticks, 1);
-  Emit("tick");
+  // Checked here, where the tick is: an untraced, unrecorded run makes neither call.
+  if (log_) Log(ScriptEvent::Ticks, 1);
+  if (trace_ || !open_) Emit("tick");
 }
 
 void Simulator::Close() {
@@ -169,9 +174,27 @@ void Simulator::Tick(std::uint64_t periods) {
     if (open_ && periods > 0) Log(ScriptEvent::Ticks, periods);
     return;
   }
+  if (timer_) ReserveTrail(periods);
   for (std::uint64_t i = 0; i < periods && open_; ++i) {
     if (!timer_) return;  // the rest of the periods pass with nothing to do
     RunTick();
+  }
+}
+
+void Simulator::ReserveTrail(std::uint64_t periods) {
+  // A long run is mostly one round whose trail gains every third tick's
+  // number: 7 MB over 3 million ticks. Grown by doubling it copies itself and
+  // faults in fresh pages at every step; made room for once, for the ticks
+  // asked, it stays put (a round start clears it and keeps the room). Best
+  // effort: without the room it only grows as before.
+  std::string& trail = game_.state.TickTrail;
+  const std::uint64_t last = static_cast<std::uint64_t>(std::max(game_.state.TickNo, 0)) + periods;
+  const std::uint64_t digits = last < 10'000'000 ? 7 : last < 1'000'000'000 ? 10 : 11;
+  const std::uint64_t wanted = std::min(trail.size() + (periods / 3 + 1) * digits, kMaxTrailReserve);
+  if (wanted <= trail.capacity() || periods < 3'000) return;
+  try {
+    trail.reserve(static_cast<std::size_t>(wanted));
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -180,6 +203,7 @@ void Simulator::Auto(std::uint64_t periods) {
     if (open_ && periods > 0) Log(ScriptEvent::Auto, periods);
     return;
   }
+  ReserveTrail(periods);
   for (std::uint64_t i = 0; i < periods && open_; ++i) {
     autopilot_.BeforeTick(scene_, game_.state, timer_, [this](std::uint16_t key) { Key(key); });
     if (timer_ && open_) RunTick();

@@ -105,6 +105,8 @@ class Simulator : private FormHost {
   void Close() override;
   void Emit(const char* ev, std::optional<std::uint16_t> key = {});
   void RunTick();
+  // Room in the trail for `periods` more ticks, ahead of a long run.
+  void ReserveTrail(std::uint64_t periods);
   void Log(ScriptEvent::Kind kind, std::uint64_t value);
   void WriteTraceLine(const char* ev, std::optional<std::uint16_t> key = {});
   void AppendTraceLine(std::string& out, const char* ev, std::optional<std::uint16_t> key) const;

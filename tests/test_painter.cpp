@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "render/artwork.h"
@@ -214,6 +215,31 @@ TEST(StartFrame, DumpedFrameIsTheStartScreen) {
   }
   EXPECT_EQ(differing, 0);
   SDL_FreeSurface(frame);
+}
+
+// Every picture decoded straight into the frame's format holds exactly the
+// pixels SDL's loader and conversion made of it, the unused byte included (the
+// key colour is read from whole pixels).
+TEST(Pictures, DecodedAsSdlLoadsAndConvertsThem) {
+  for (int i = 1; i < kPictureCount; ++i) {
+    const std::string name(PictureName(static_cast<Picture>(i)));
+    SCOPED_TRACE(name);
+    const SurfacePtr loaded = LoadEmbeddedBmp(name.c_str());
+    const SurfacePtr want(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
+    const SurfacePtr got = DecodeEmbeddedBmp(name.c_str());
+    ASSERT_EQ(got->format->format, want->format->format);
+    ASSERT_EQ(got->w, want->w);
+    ASSERT_EQ(got->h, want->h);
+    int differing = 0;
+    for (int y = 0; y < got->h; ++y) {
+      for (int x = 0; x < got->w; ++x) {
+        const Uint32 g = static_cast<const Uint32*>(got->pixels)[y * got->pitch / 4 + x];
+        const Uint32 w = static_cast<const Uint32*>(want->pixels)[y * want->pitch / 4 + x];
+        if (g != w && differing++ == 0) ADD_FAILURE() << "first at " << x << "," << y << std::hex << ": " << g << ", not " << w;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels differ";
+  }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ poll_until() {
   done
 }
 
-# Starts Xvfb on a display it picks itself (no race with other servers); sets
+# Starts Xvfb on a display it picks itself (no race with other servers), or
+# within XVFB_DISPLAYS (FIRST-LAST) when that is set; sets
 # DISPLAY and xvfb (the server's pid). The screen is 2560 x 1440 unless
 # XVFB_SCREEN names another (WxHxDEPTH). -noreset: by default the server resets
 # when its last client leaves, and a client connecting during that reset is
@@ -36,10 +37,25 @@ start_xvfb() {
       fonts=(-fp "$PWD/core-fonts,built-ins") ;;
   esac
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-2560x1440x24}" -nolisten tcp "${fonts[@]}" 3>"$fdfile" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-  [ -s "$fdfile" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+  # XVFB_DISPLAYS=FIRST-LAST keeps the server to those display numbers (say,
+  # to run beside other servers that pick theirs from a fixed list): the first
+  # free one is taken, the next tried if another server takes it first.
+  local first last n
+  if [[ "${XVFB_DISPLAYS:-}" =~ ^([0-9]+)-([0-9]+)$ ]]; then
+    first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
+  elif [ -n "${XVFB_DISPLAYS:-}" ]; then
+    echo "FAIL: XVFB_DISPLAYS is '$XVFB_DISPLAYS', not FIRST-LAST (say 100-199)" >&2; exit 1
+  fi
+  for n in $(if [ -n "${first:-}" ]; then seq "$first" "$last"; else echo any; fi); do
+    [ "$n" != any ] && [ -e "/tmp/.X$n-lock" ] && continue
+    # With a number, -displayfd still writes it once the server is ready.
+    Xvfb $([ "$n" != any ] && echo ":$n") -displayfd 3 -noreset -screen 0 "${XVFB_SCREEN:-2560x1440x24}" \
+      -nolisten tcp "${fonts[@]}" 3>"$fdfile" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$fdfile" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+    [ -s "$fdfile" ] && break
+  done
+  [ -s "$fdfile" ] || { echo "FAIL: Xvfb did not start${first:+ on any display from $first to $last}" >&2; exit 1; }
   export DISPLAY=:$(head -n1 "$fdfile")
   rm -f "$fdfile"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

@@ -4,10 +4,18 @@
 #ifdef CORVANE_EMBEDDED_FONTS
 #include "platform/resources/resources.h"
 #else
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 #include <array>
+#include <span>
 #include <stdexcept>
 
 namespace corvane {
@@ -39,14 +47,53 @@ std::string FindFontFile(std::string_view name, bool bold) {
 }
 
 namespace {
-TTF_Font* OpenFontFile(const std::string& file, int size) {
-  const std::span<const std::uint8_t> bytes = Resource(file);
-  return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, size);
-}
+// The embedded face's bytes; nothing to release.
+class FaceBytes {
+ public:
+  explicit FaceBytes(const std::string& file) : bytes_(Resource(file)) {}
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  std::string Error() const { return "not embedded"; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
 }  // namespace
 #else
 namespace {
-TTF_Font* OpenFontFile(const std::string& file, int size) { return TTF_OpenFont(file.c_str(), size); }
+// The face's file mapped read-only: every size of the face reads from the one
+// mapping, and only the pages FreeType touches are ever read. Opening each size
+// by name read the file again through SDL's stream, a thousand seeks and reads
+// per face at start-up.
+class FaceBytes {
+ public:
+  explicit FaceBytes(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
+      error_ = std::strerror(errno);
+      if (fd >= 0 && st.st_size <= 0) error_ = "the file is empty";
+    } else {
+      void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (at == MAP_FAILED) {
+        error_ = std::strerror(errno);
+      } else {
+        bytes_ = {static_cast<const std::uint8_t*>(at), static_cast<std::size_t>(st.st_size)};
+      }
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~FaceBytes() {
+    if (!bytes_.empty()) ::munmap(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
+  }
+  FaceBytes(const FaceBytes&) = delete;
+  FaceBytes& operator=(const FaceBytes&) = delete;
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::string error_;
+};
 }  // namespace
 
 std::string FindFontFile(std::string_view name, bool bold) {
@@ -80,6 +127,13 @@ std::string FindFontFile(std::string_view name, bool bold) {
 }
 #endif
 
+struct LabelFonts::FaceFile {
+  std::string name;
+  bool bold;
+  std::string path;
+  std::shared_ptr<const FaceBytes> bytes;  // shared by the names that find the same file
+};
+
 LabelFonts::LabelFonts() {
   if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
 }
@@ -91,16 +145,34 @@ LabelFonts::~LabelFonts() {
   TTF_Quit();
 }
 
+const LabelFonts::FaceFile& LabelFonts::File(std::string_view name, bool bold) {
+  for (const auto& f : files_) {
+    if (f->name == name && f->bold == bold) return *f;
+  }
+  std::string path = FindFontFile(name, bold);
+  std::shared_ptr<const FaceBytes> bytes;
+  for (const auto& f : files_) {
+    if (f->path == path) bytes = f->bytes;
+  }
+  if (!bytes) bytes = std::make_shared<const FaceBytes>(path);
+  files_.push_back(std::make_unique<FaceFile>(FaceFile{std::string(name), bold, std::move(path), std::move(bytes)}));
+  return *files_.back();
+}
+
 TTF_Font* LabelFonts::Get(std::string_view name, bool bold, int cellHeight) {
   for (const Entry& e : open_) {
     if (e.name == name && e.bold == bold && e.cellHeight == cellHeight) return e.font.get();
   }
-  const std::string file = FindFontFile(name, bold);
-  std::unique_ptr<TTF_Font, CloseFont> owned(OpenFontFile(file, cellHeight));
+  const FaceFile& file = File(name, bold);
+  const std::span<const std::uint8_t> bytes = file.bytes->Bytes();
+  std::unique_ptr<TTF_Font, CloseFont> owned(
+      bytes.empty() ? nullptr
+                    : TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, cellHeight));
   TTF_Font* f = owned.get();
   if (!f) {
-    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " +
-                             file + ": " + TTF_GetError() + "; install fonts-dejavu-core");
+    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " + file.path + ": " +
+                             (bytes.empty() ? std::string(file.bytes->Error()) : std::string(TTF_GetError())) +
+                             "; install fonts-dejavu-core");
   }
   // Our faces are scalable while the named ones drew fixed cells; size ours so a
   // line fills the box the label was laid out with, and Record: still fits beside its value.

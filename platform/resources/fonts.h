@@ -26,7 +26,8 @@ class LabelFonts {
   LabelFonts& operator=(const LabelFonts&) = delete;
 
   // The font for a label whose box was laid out `cellHeight` pixels tall: the
-  // largest size whose line still fits that box.
+  // largest size whose line still fits that box. Each face's file is found and
+  // read once, however many sizes of it are opened.
   TTF_Font* Get(std::string_view name, bool bold, int cellHeight);
 
  private:
@@ -39,6 +40,10 @@ class LabelFonts {
     int cellHeight;
     std::unique_ptr<TTF_Font, CloseFont> font;
   };
+  struct FaceFile;  // a face's file, mapped once and shared by all its sizes
+  const FaceFile& File(std::string_view name, bool bold);
+
+  std::vector<std::unique_ptr<FaceFile>> files_;  // outlive the fonts read from them
   std::vector<Entry> open_;
 };
 

@@ -94,6 +94,7 @@ void TForm::Show() {
   Settled();
   dirty_ = true;
   Update();
+  if (OnShown) OnShown();
 }
 
 void TForm::SetCaption(const std::string& caption) {

@@ -1,6 +1,7 @@
 #include "platform/window/timing_log.h"
 
 #include <cstdlib>
+#include <ctime>
 
 namespace corvane {
 
@@ -37,8 +38,11 @@ void TimingLog::Presented() {
   if (!file_ || shown_) return;
   shown_ = true;
   const auto wall = std::chrono::system_clock::now().time_since_epoch();
-  std::fprintf(file_, "frame %lld %lld\n", Ns(Clock::now()),
-               static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
+  // The process's CPU time so far too (all its threads): on a machine busy with
+  // other work the wall time to the first frame mostly counts waits for a core.
+  const auto cpu = static_cast<long long>(static_cast<double>(std::clock()) * (1e9 / CLOCKS_PER_SEC));
+  std::fprintf(file_, "frame %lld %lld %lld\n", Ns(Clock::now()),
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()), cpu);
   std::fflush(file_);
 }
 

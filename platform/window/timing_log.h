@@ -1,7 +1,8 @@
 // An opt-in record of the window's timing, for `make bench`: with CORVANE_TICK_LOG
 // naming a file, every timer start and expiry and the moment the first frame was
 // shown go there, one line each. Steady-clock times in ns; the first frame also
-// in wall-clock ns, to compare with the moment the process was started.
+// in wall-clock ns, to compare with the moment the process was started, and
+// the process's CPU time up to it.
 #pragma once
 
 #include <chrono>

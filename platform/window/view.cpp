@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "platform/window/placement.h"
+#include "platform/window/widen.h"
 
 namespace corvane {
 
 namespace {
-
-void WidenTwice(const std::uint32_t* __restrict src, std::uint64_t* __restrict dst, int w) {
-  for (int x = 0; x < w; ++x) dst[x] = src[x] | (std::uint64_t{src[x]} << 32);
-}
 
 // Each pixel of `from` as an n x n block of `to` at `at`, for 32-bit pixels of
 // one format. SDL's own nearest-neighbour stretch steps through every target
@@ -32,13 +29,12 @@ bool ScaleWhole(const SDL_Surface* from, SDL_Surface* to, const SDL_Rect& at, in
                   static_cast<std::ptrdiff_t>(at.x) * 4;
     auto* dst = reinterpret_cast<std::uint32_t*>(first);
     if (n == 2) {
-      // A pixel pair per 64-bit store. GCC 12 does not vectorise this loop
-      // (-fopt-info-vec-all: "no vectype for stmt"): one scalar store a pair.
-      WidenTwice(src, reinterpret_cast<std::uint64_t*>(first), from->w);
-    } else {
-      for (int x = 0; x < from->w; ++x) {
-        for (int k = 0; k < n; ++k) dst[x * n + k] = src[x];
-      }
+      // Both rows at once from the widened pixels (SSE2 where there is one).
+      WidenRowTwice(src, dst, reinterpret_cast<std::uint32_t*>(first + to->pitch), from->w);
+      continue;
+    }
+    for (int x = 0; x < from->w; ++x) {
+      for (int k = 0; k < n; ++k) dst[x * n + k] = src[x];
     }
     for (int k = 1; k < n; ++k) std::memcpy(first + static_cast<std::ptrdiff_t>(k) * to->pitch, first, rowBytes);
   }
