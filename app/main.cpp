@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/form1.h"
+#include "app/game_window.h"
 #include "app/options.h"
-#include "app/runtime_folder.h"
+#include "platform/os/runtime_folder.h"
 #include "app/session_files.h"
 #include "cli/args.h"
-#include "platform/application.h"
-#include "platform/signals.h"
+#include "platform/window/application.h"
+#include "platform/os/signals.h"
 
 // Where --runtime-dir keeps the music file, as --help names it.
 #ifdef _WIN32
@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     Application.Initialize();
-    TForm1 Form1(options);
-    Form1.Create("icon");
-    Application.Run(Form1);
+    GameWindow gameWindow(options);
+    gameWindow.Create("icon");
+    Application.Run(gameWindow);
   } catch (const std::exception& e) {
     Application.ShowException(e);
     status = 1;

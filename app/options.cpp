@@ -1,6 +1,6 @@
 #include "app/options.h"
 
-#include "platform/placement.h"
+#include "platform/window/placement.h"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/record_file.h"
+#include "platform/os/record_file.h"
 #include "sim/recording.h"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/form1.h"
+#include "app/game_window.h"
 #include "app/recorder.h"
 #include "app/replay.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/mp3_frames.h"
-#include "platform/media_player.h"
-#include "platform/resources.h"
+#include "platform/sound/media_player.h"
+#include "platform/resources/resources.h"
 
 namespace corvane {
 
@@ -32,26 +32,26 @@ void Music::StartMusic() {
   static const bool registered = std::atexit(RemoveAtExit) == 0;
   (void)registered;
   liveFile = &*written_;
-  MediaPlayer1.Close();
-  MediaPlayer1.FileName = MusicFileName;
+  musicPlayer.Close();
+  musicPlayer.FileName = MusicFileName;
   // The player reads the file we wrote through our descriptor, never by name,
   // so what plays is what we wrote; the Info frame comes from the same bytes.
-  MediaPlayer1.File = {written_->fd(), track.size()};
-  MediaPlayer1.Preamble = IntroPreamble(track);
+  musicPlayer.File = {written_->fd(), track.size()};
+  musicPlayer.Preamble = IntroPreamble(track);
   ReleaseResource(track);  // written and walked: its pages can go until needed again
-  MediaPlayer1.Open();
-  MediaPlayer1.Play();
+  musicPlayer.Open();
+  musicPlayer.Play();
 }
 
-void Music::MediaPlayer1Notify() {
-  if (MediaPlayer1.NotifyValue != MediaNotify::Successful) return;
-  MediaPlayer1.Play();  // at the end, so this plays the track again from its start
-  MediaPlayer1.Notify = true;
+void Music::MusicPlayerNotify() {
+  if (musicPlayer.NotifyValue != MediaNotify::Successful) return;
+  musicPlayer.Play();  // at the end, so this plays the track again from its start
+  musicPlayer.Notify = true;
 }
 
 void Music::StopMusic() {
-  MediaPlayer1.Close();
-  MediaPlayer1.File = {};
+  musicPlayer.Close();
+  musicPlayer.File = {};
   if (written_) DeleteWrittenFile(*written_);
   liveFile = nullptr;
   written_.reset();

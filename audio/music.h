@@ -1,5 +1,5 @@
 // The background music: the embedded track written out as "Intro.mp3", played by
-// MediaPlayer1 and started again each time it reaches its end; stopped and its
+// musicPlayer and started again each time it reaches its end; stopped and its
 // file removed when the window closes.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/music_file.h"
+#include "platform/sound/music_file.h"
 
 namespace corvane {
 
@@ -27,20 +27,20 @@ std::vector<std::uint8_t> IntroPreamble(std::span<const std::uint8_t> stream);
 
 class Music {
  public:
-  explicit Music(TMediaPlayer& player) : MediaPlayer1(player) {}
+  explicit Music(TMediaPlayer& player) : musicPlayer(player) {}
   ~Music();
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
 
   // Throws with the reason when the file cannot be written or the track opened.
   void StartMusic();
-  void MediaPlayer1Notify();
+  void MusicPlayerNotify();
   void StopMusic();
 
   std::string MusicFileName;
 
  private:
-  TMediaPlayer& MediaPlayer1;
+  TMediaPlayer& musicPlayer;
   std::optional<WrittenFile> written_;
 };
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/form.h"
+#include "platform/window/application.h"
+#include "platform/window/form.h"
 #include "render/painter.h"
 #include "sim/simulator.h"
 

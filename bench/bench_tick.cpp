@@ -25,7 +25,7 @@ void BM_Tick(benchmark::State& st) {
   const auto scene = sim.scene();
   const auto state = sim.state();
   for (auto _ : st) {
-    sim.game().Timer1Timer();
+    sim.game().Tick();
     if (sim.state().TickNo > 10) {  // keep the rocket in the air, as in play
       sim.game().scene = scene;
       sim.game().state = state;

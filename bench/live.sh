@@ -105,7 +105,7 @@ for run in $(seq "$runs"); do
     [ "$who" = game ] || { printf '  run %d, floor: CPU %s %% of a core; peak RSS %s MB\n' \
                              "$run" "$(tail -n1 floor.cpu)" "$(tail -n1 floor.rss)"; continue; }
 
-    # Timer1 is the window's first timer. Within each enabled stretch: intervals
+    # The tick timer is the window's first timer. Within each enabled stretch: intervals
     # between expiries, and whether each deadline lies on the stretch's 33 ms grid.
     awk -v p="$period_ns" -v ivals="ivals.$run" '
       $1 == "start" && $2 == 0 {due = $3; prev = ""; next}

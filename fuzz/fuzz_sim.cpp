@@ -43,9 +43,9 @@ class Checker : public std::streambuf {
     if (!sim) return;
     const corvane::Scene& sc = sim->scene();
     const corvane::GameState& s = sim->state();
-    EXPECT_INVARIANT(sc.Image2.Left == sc.Image3.Left);
-    EXPECT_INVARIANT(sc.Image4.Left == sc.Image5.Left);
-    EXPECT_INVARIANT(sc.Image6.Left == sc.Image7.Left);
+    EXPECT_INVARIANT(sc.pair1Upper.Left == sc.pair1Lower.Left);
+    EXPECT_INVARIANT(sc.pair2Upper.Left == sc.pair2Lower.Left);
+    EXPECT_INVARIANT(sc.pair3Lower.Left == sc.pair3Upper.Left);
     if (ev == "tick") {
       EXPECT_INVARIANT(s.Score == score_ || s.Score == score_ + 1);
     } else if (ev == "key") {
@@ -56,7 +56,7 @@ class Checker : public std::streambuf {
     score_ = s.Score;
     // Only the script's close ends the window; the protective checks never fire in play.
     if (ev == "key" || ev == "tick") EXPECT_INVARIANT(sim->Open());
-    EXPECT_INVARIANT(sc.Label2.Caption().find('\0') == std::string::npos);
+    EXPECT_INVARIANT(sc.messageLabel.Caption().find('\0') == std::string::npos);
     const bool timer = sim->TimerEnabled();
     const bool waiting = s.WaitingForStart && !timer;
     const bool crashed = s.CrashMarker >= corvane::tuning.CrashBeforeMove && !timer;

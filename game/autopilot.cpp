@@ -33,7 +33,7 @@ constexpr int kHorizon = kFrameSize / kBuiltIn.ObstacleSpeed;
 // needs this many ticks from there to come level with the rocket. Inside the
 // horizon, then, no gap still to be drawn can matter.
 constexpr int kTicksToRange =
-    (kBuiltIn.Pair1Entry - (kRocketColumn + kBuiltIn.RangeBefore)) / kBuiltIn.ObstacleSpeed;
+    (kBuiltIn.Pair1Entry - (kShuttleColumn + kBuiltIn.RangeBefore)) / kBuiltIn.ObstacleSpeed;
 static_assert(kHorizon < kTicksToRange);
 
 struct Pair {
@@ -289,12 +289,12 @@ Autopilot::~Autopilot() = default;
 bool Autopilot::WantsSpace(const Scene& scene, const GameState& state, bool running) {
   if (!running) return true;  // waiting or crashed: start the next round
   if (state.CrashMarker != 0) return false;  // a space now would restart the round
-  Course course{{}, scene.Image1.Left, tuning};
+  Course course{{}, scene.shuttle.Left, tuning};
   for (std::size_t i = 0; i < kPairs.size(); ++i) {
     course.pairs[i] = {(scene.*kPairs[i].upper).Left, state.*kPairs[i].gap};
   }
   if (!search_) search_ = std::make_unique<Search>();  // once, on the first decision that searches
-  return search_->Decide(course, {scene.Image1.Top, state.BoostTicks, state.FallSpeed});
+  return search_->Decide(course, {scene.shuttle.Top, state.BoostTicks, state.FallSpeed});
 }
 
 }  // namespace corvane

@@ -32,7 +32,7 @@ class Game {
   // The creation steps of the window after the music has been started.
   void FormCreate();
   void FormKeyDown(std::uint16_t key);
-  void Timer1Timer();
+  void Tick();
 
   void InitGameState();
   void StartRound();

@@ -12,29 +12,29 @@ void ScrambleCaption(TextLabel& label, const std::string& key) {
 }
 }  // namespace
 
-void MessageTickStep(TextLabel& Label2, const GameState& state) {
+void MessageTickStep(TextLabel& messageLabel, const GameState& state) {
   if (state.MessageRevealed) return;
-  ScrambleCaption(Label2, Decimal(state.TickNo) + Decimal(Mul32(state.TickNo, state.TickNo)));
+  ScrambleCaption(messageLabel, Decimal(state.TickNo) + Decimal(Mul32(state.TickNo, state.TickNo)));
 }
 
-void MessageTrailStep(TextLabel& Label2, GameState& state) {
+void MessageTrailStep(TextLabel& messageLabel, GameState& state) {
   state.TickTrail += Decimal(state.TickNo);  // grows even after the reveal
   if (state.MessageRevealed) return;
-  ScrambleCaption(Label2, state.TickTrail);
+  ScrambleCaption(messageLabel, state.TickTrail);
 }
 
-void MessagePassStep(TextLabel& Label2, GameState& state) {
+void MessagePassStep(TextLabel& messageLabel, GameState& state) {
   if (state.MessageRevealed) return;
   if (state.Score == tuning.RevealScore) state.MessageRevealed = true;
-  ScrambleCaption(Label2, Decimal(state.Score));  // the 42nd pass still takes its step
+  ScrambleCaption(messageLabel, Decimal(state.Score));  // the 42nd pass still takes its step
 }
 
-void MessageRevealStep(TextLabel& Label2, const GameState& state) {
-  if (state.Score > tuning.RevealScore - 1) Label2.Visible = true;
+void MessageRevealStep(TextLabel& messageLabel, const GameState& state) {
+  if (state.Score > tuning.RevealScore - 1) messageLabel.Visible = true;
 }
 
-void MessageRoundStart(TextLabel& Label2, const GameState& state) {
-  if (!state.MessageRevealed) Label2.SetCaption(ScrambledStartText());
+void MessageRoundStart(TextLabel& messageLabel, const GameState& state) {
+  if (!state.MessageRevealed) messageLabel.SetCaption(ScrambledStartText());
 }
 
 }  // namespace corvane

@@ -7,10 +7,10 @@
 
 namespace corvane {
 
-void MessageTickStep(TextLabel& Label2, const GameState& state);
-void MessageTrailStep(TextLabel& Label2, GameState& state);  // on every third tick
-void MessagePassStep(TextLabel& Label2, GameState& state);
-void MessageRevealStep(TextLabel& Label2, const GameState& state);
-void MessageRoundStart(TextLabel& Label2, const GameState& state);  // restores the start text
+void MessageTickStep(TextLabel& messageLabel, const GameState& state);
+void MessageTrailStep(TextLabel& messageLabel, GameState& state);  // on every third tick
+void MessagePassStep(TextLabel& messageLabel, GameState& state);
+void MessageRevealStep(TextLabel& messageLabel, const GameState& state);
+void MessageRoundStart(TextLabel& messageLabel, const GameState& state);  // restores the start text
 
 }  // namespace corvane

@@ -32,7 +32,7 @@ void Game::LayOutPairs() {
 }
 
 void Game::PassAndScore() {
-  const std::int32_t rocket = scene.Image1.Left;
+  const std::int32_t rocket = scene.shuttle.Left;
   bool passed = false;
   for (const ObstaclePair& p : kPairs) {
     const std::int32_t left = (scene.*p.upper).Left;
@@ -44,15 +44,15 @@ void Game::PassAndScore() {
   if (!passed) return;
   state.Score = Add32(state.Score, 1);
   // The best score lives only in its label; read it back as the number it shows.
-  const std::string& best = scene.Label3.Caption();
+  const std::string& best = scene.bestScoreValue.Caption();
   std::int64_t shown = 0;
   std::from_chars(best.data(), best.data() + best.size(), shown);
-  if (shown < state.Score) scene.Label3.SetCaption(Decimal(state.Score));
-  MessagePassStep(scene.Label2, state);
+  if (shown < state.Score) scene.bestScoreValue.SetCaption(Decimal(state.Score));
+  MessagePassStep(scene.messageLabel, state);
 }
 
 bool Game::HitsObstacle() const {
-  const Sprite& rocket = scene.Image1;
+  const Sprite& rocket = scene.shuttle;
   for (const ObstaclePair& p : kPairs) {
     const Sprite& upper = scene.*p.upper;
     if (HitsPair(rocket.Left, rocket.Top, upper.Left, upper.Top, state.*p.gap)) return true;

@@ -21,9 +21,9 @@ struct ObstaclePair {
 };
 
 inline constexpr std::array<ObstaclePair, 3> kPairs{{
-    {&Scene::Image2, &Scene::Image3, &GameState::GapY1, &Scene::Image2},
-    {&Scene::Image4, &Scene::Image5, &GameState::GapY2, &Scene::Image4},
-    {&Scene::Image7, &Scene::Image6, &GameState::GapY3, &Scene::Image6},
+    {&Scene::pair1Upper, &Scene::pair1Lower, &GameState::GapY1, &Scene::pair1Upper},
+    {&Scene::pair2Upper, &Scene::pair2Lower, &GameState::GapY2, &Scene::pair2Upper},
+    {&Scene::pair3Upper, &Scene::pair3Lower, &GameState::GapY3, &Scene::pair3Lower},
 }};
 
 }  // namespace corvane

@@ -9,7 +9,7 @@
 
 namespace corvane {
 
-// What one tick of motion reads and writes: Image1.Top and the two counters.
+// What one tick of motion reads and writes: shuttle.Top and the two counters.
 struct RocketMotion {
   std::int32_t Top;
   std::int32_t BoostTicks;

@@ -7,15 +7,15 @@
 namespace corvane {
 
 void Game::FormCreate() {
-  scene.Image14.AssignPicture(scene.Image13);
-  scene.Image16.AssignPicture(scene.Image15);
+  scene.slowStarsB.AssignPicture(scene.slowStarsA);
+  scene.fastStarsB.AssignPicture(scene.fastStarsA);
   InitGameState();
   scene.Color = kBlack;
   scene.DoubleBuffered = true;
-  // Every column shows the one obstacle picture, which Image2 carries from the start.
+  // Every column shows the one obstacle picture, which pair1Upper carries from the start.
   for (const ObstaclePair& p : kPairs) {
-    (scene.*p.upper).AssignPicture(scene.Image2);
-    (scene.*p.lower).AssignPicture(scene.Image2);
+    (scene.*p.upper).AssignPicture(scene.pair1Upper);
+    (scene.*p.lower).AssignPicture(scene.pair1Upper);
   }
 }
 
@@ -23,9 +23,9 @@ void Game::FormCreate() {
 // window's creation and each round start, which reset them in the same order.
 void Game::ResetRound() {
   state.CrashMarker = state.FallSpeed = state.BoostTicks = state.Score = 0;
-  scene.Image12.Visible = false;
-  scene.Image1.Visible = true;
-  scene.Image1.Top = tuning.RocketStartTop;
+  scene.explosion.Visible = false;
+  scene.shuttle.Visible = true;
+  scene.shuttle.Top = tuning.RocketStartTop;
   state.TickTrail.clear();
   state.TickNo = 0;
 }
@@ -38,11 +38,11 @@ void Game::InitGameState() {
 
 void Game::FormKeyDown(std::uint16_t key) {
   const bool space = key == tuning.SpaceKey;
-  scene.Label3.Visible = scene.Label4.Visible = true;
+  scene.bestScoreValue.Visible = scene.bestScoreCaption.Visible = true;
   if (space) {
     state.BoostTicks = tuning.BoostLength;  // restarts a running boost
-    scene.Image1.AssignPicture(scene.Image8);
-    scene.Image11.Visible = false;
+    scene.shuttle.AssignPicture(scene.boostStore);
+    scene.startScreen.Visible = false;
   }
   if (!TuningIntact()) {
     host.Close();
@@ -54,9 +54,9 @@ void Game::FormKeyDown(std::uint16_t key) {
 void Game::StartRound() {
   state.WaitingForStart = false;
   LayOutPairs();
-  scene.Image17.Visible = false;
+  scene.gameOver.Visible = false;
   ResetRound();
-  MessageRoundStart(scene.Label2, state);
+  MessageRoundStart(scene.messageLabel, state);
   host.SetTimerEnabled(true);
 }
 

@@ -6,20 +6,20 @@
 
 namespace corvane {
 
-void Game::Timer1Timer() {
+void Game::Tick() {
   state.TickNo = Add32(state.TickNo, 1);
-  MessageTickStep(scene.Label2, state);
-  if (state.TickNo % 3 == 0) MessageTrailStep(scene.Label2, state);
+  MessageTickStep(scene.messageLabel, state);
+  if (state.TickNo % 3 == 0) MessageTrailStep(scene.messageLabel, state);
   PassAndScore();
-  MessageRevealStep(scene.Label2, state);
+  MessageRevealStep(scene.messageLabel, state);
   ScrollStars();
   if (TamperGuardFires()) {
     host.Close();
     return;
   }
-  scene.Label1.SetCaption(Decimal(state.Score));
+  scene.scoreLabel.SetCaption(Decimal(state.Score));
   if (HitsObstacle()) state.CrashMarker = tuning.CrashBeforeMove;
-  if (BelowFloor(scene.Image1.Top)) state.CrashMarker = tuning.CrashBeforeMove;
+  if (BelowFloor(scene.shuttle.Top)) state.CrashMarker = tuning.CrashBeforeMove;
   if (state.CrashMarker >= tuning.CrashBeforeMove) CrashRound();
   MoveRocket();
   PlaceAndMovePairs();
@@ -34,41 +34,41 @@ void Game::ScrollStars() {
   auto wrap = [](Sprite& tile) {
     if (tile.Left < tuning.StarWrapEdge) tile.Left = tuning.StarReentry;
   };
-  step(scene.Image13, tuning.SlowStarStep);
-  step(scene.Image14, tuning.SlowStarStep);
-  wrap(scene.Image13);
-  wrap(scene.Image14);
-  step(scene.Image15, tuning.FastStarStep);
-  step(scene.Image16, tuning.FastStarStep);
-  wrap(scene.Image15);
-  wrap(scene.Image16);
+  step(scene.slowStarsA, tuning.SlowStarStep);
+  step(scene.slowStarsB, tuning.SlowStarStep);
+  wrap(scene.slowStarsA);
+  wrap(scene.slowStarsB);
+  step(scene.fastStarsA, tuning.FastStarStep);
+  step(scene.fastStarsB, tuning.FastStarStep);
+  wrap(scene.fastStarsA);
+  wrap(scene.fastStarsB);
 }
 
 void Game::MoveRocket() {
-  Sprite& rocket = scene.Image1;
+  Sprite& rocket = scene.shuttle;
   const bool boosting = state.BoostTicks > 0;
   const RocketMotion m = StepRocket({rocket.Top, state.BoostTicks, state.FallSpeed});
   rocket.Top = m.Top;
   state.BoostTicks = m.BoostTicks;
   state.FallSpeed = m.FallSpeed;
   if (boosting) return;  // a boost keeps the boost picture
-  rocket.AssignPicture(state.FallSpeed > tuning.DiveThreshold ? scene.Image10 : scene.Image9);
+  rocket.AssignPicture(state.FallSpeed > tuning.DiveThreshold ? scene.diveStore : scene.glideStore);
 }
 
 void Game::CrashRound() {
-  scene.Image1.Visible = false;
+  scene.shuttle.Visible = false;
   host.SetTimerEnabled(false);
-  scene.Image12.Visible = true;
-  scene.Image17.Visible = true;
-  scene.Image12.Left = scene.Image1.Left;
-  scene.Image12.Top = scene.Image1.Top;
+  scene.explosion.Visible = true;
+  scene.gameOver.Visible = true;
+  scene.explosion.Left = scene.shuttle.Left;
+  scene.explosion.Top = scene.shuttle.Top;
 }
 
 // No legitimate play leaves any other crash marker, or moves the rocket off its column.
 bool Game::TamperGuardFires() const {
   const std::int32_t m = state.CrashMarker;
   const bool markerKnown = m == 0 || m == tuning.CrashBeforeMove || m == tuning.CrashAfterMove;
-  return !markerKnown || scene.Image1.Left != kRocketColumn;
+  return !markerKnown || scene.shuttle.Left != kShuttleColumn;
 }
 
 }  // namespace corvane

@@ -8,10 +8,10 @@
 namespace corvane {
 
 struct Tuning {
-  std::int32_t TickInterval = 33;     // ms between ticks of Timer1
+  std::int32_t TickInterval = 33;     // ms between ticks of tickTimer
   std::int32_t SpaceKey = 32;         // virtual key code of the space bar
-  std::int32_t SlowStarStep = 1;      // px per tick, Image13/Image14
-  std::int32_t FastStarStep = 2;      // px per tick, Image15/Image16
+  std::int32_t SlowStarStep = 1;      // px per tick, slowStarsA/slowStarsB
+  std::int32_t FastStarStep = 2;      // px per tick, fastStarsA/fastStarsB
   std::int32_t StarWrapEdge = -600;   // a tile whose left is less than this ...
   std::int32_t StarReentry = 600;     // ... jumps to this left
   std::int32_t BoostLength = 8;       // ticks of boost per space key

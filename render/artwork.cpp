@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/sdl_error.h"
 
 namespace corvane {

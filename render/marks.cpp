@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/fonts.h"
+#include "platform/resources/fonts.h"
 #include "platform/sdl_ptrs.h"
 #include "render/painter.h"
 

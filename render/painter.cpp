@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/fonts.h"
+#include "platform/resources/fonts.h"
 #include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
 #include "render/artwork.h"

@@ -20,30 +20,30 @@ constexpr Sprite Scene::*kNoSprite = nullptr;
 
 }  // namespace
 
-// name, sprite, label, left, top, width, height, visible, transparent, picture, caption, font
+// traceName, sprite, label, left, top, width, height, visible, transparent, picture, caption, font
 const std::array<SceneRow, 22> kSceneTable{{
-    {"Image18", &S::Image18, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, false, Picture::Backdrop, {}, kNoFont},
-    {"Image15", &S::Image15, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars2, {}, kNoFont},
-    {"Image16", &S::Image16, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
-    {"Image14", &S::Image14, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
-    {"Image13", &S::Image13, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars1, {}, kNoFont},
-    {"Image2", &S::Image2, kNoLabel, -890, 0, 100, 600, true, true, Picture::Obstacle, {}, kNoFont},
-    {"Image3", &S::Image3, kNoLabel, -890, 440, 100, 700, true, true, Picture::None, {}, kNoFont},
-    {"Image4", &S::Image4, kNoLabel, -490, 0, 100, 600, true, true, Picture::None, {}, kNoFont},
-    {"Image5", &S::Image5, kNoLabel, -490, 439, 100, 700, true, true, Picture::None, {}, kNoFont},
-    {"Image6", &S::Image6, kNoLabel, -90, 439, 100, 700, true, true, Picture::None, {}, kNoFont},
-    {"Image7", &S::Image7, kNoLabel, -90, 0, 100, 600, true, true, Picture::None, {}, kNoFont},
-    {"Label1", kNoSprite, &S::Label1, 264, 40, 24, 48, true, true, Picture::None, "", kScoreFont},
-    {"Image8", &S::Image8, kNoLabel, 120, 176, 49, 49, false, false, Picture::Boost, {}, kNoFont},
-    {"Image9", &S::Image9, kNoLabel, 272, 168, 49, 49, false, false, Picture::Glide, {}, kNoFont},
-    {"Image10", &S::Image10, kNoLabel, 448, 80, 65, 65, false, false, Picture::Dive, {}, kNoFont},
-    {"Image1", &S::Image1, kNoLabel, kRocketColumn, 248, 49, 49, true, true, Picture::Glide, {}, kNoFont},
-    {"Image12", &S::Image12, kNoLabel, 240, 88, 73, 73, false, true, Picture::Explosion, {}, kNoFont},
-    {"Image11", &S::Image11, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, false, Picture::Start, {}, kNoFont},
-    {"Label2", kNoSprite, &S::Label2, 184, 504, 262, 24, false, false, Picture::None, kStartText, kMessageFont},
-    {"Image17", &S::Image17, kNoLabel, 0, 0, kFrameSize, kFrameSize, false, true, Picture::GameOver, {}, kNoFont},
-    {"Label3", kNoSprite, &S::Label3, 560, 8, 10, 16, false, true, Picture::None, "0", kRecordFont},
-    {"Label4", kNoSprite, &S::Label4, 496, 8, 64, 16, false, true, Picture::None, "Record:", kRecordFont},
+    {"Image18", &S::backdrop, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, false, Picture::Backdrop, {}, kNoFont},
+    {"Image15", &S::fastStarsA, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars2, {}, kNoFont},
+    {"Image16", &S::fastStarsB, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
+    {"Image14", &S::slowStarsB, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
+    {"Image13", &S::slowStarsA, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars1, {}, kNoFont},
+    {"Image2", &S::pair1Upper, kNoLabel, -890, 0, 100, 600, true, true, Picture::Obstacle, {}, kNoFont},
+    {"Image3", &S::pair1Lower, kNoLabel, -890, 440, 100, 700, true, true, Picture::None, {}, kNoFont},
+    {"Image4", &S::pair2Upper, kNoLabel, -490, 0, 100, 600, true, true, Picture::None, {}, kNoFont},
+    {"Image5", &S::pair2Lower, kNoLabel, -490, 439, 100, 700, true, true, Picture::None, {}, kNoFont},
+    {"Image6", &S::pair3Lower, kNoLabel, -90, 439, 100, 700, true, true, Picture::None, {}, kNoFont},
+    {"Image7", &S::pair3Upper, kNoLabel, -90, 0, 100, 600, true, true, Picture::None, {}, kNoFont},
+    {"Label1", kNoSprite, &S::scoreLabel, 264, 40, 24, 48, true, true, Picture::None, "", kScoreFont},
+    {"Image8", &S::boostStore, kNoLabel, 120, 176, 49, 49, false, false, Picture::Boost, {}, kNoFont},
+    {"Image9", &S::glideStore, kNoLabel, 272, 168, 49, 49, false, false, Picture::Glide, {}, kNoFont},
+    {"Image10", &S::diveStore, kNoLabel, 448, 80, 65, 65, false, false, Picture::Dive, {}, kNoFont},
+    {"Image1", &S::shuttle, kNoLabel, kShuttleColumn, 248, 49, 49, true, true, Picture::Glide, {}, kNoFont},
+    {"Image12", &S::explosion, kNoLabel, 240, 88, 73, 73, false, true, Picture::Explosion, {}, kNoFont},
+    {"Image11", &S::startScreen, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, false, Picture::Start, {}, kNoFont},
+    {"Label2", kNoSprite, &S::messageLabel, 184, 504, 262, 24, false, false, Picture::None, kStartText, kMessageFont},
+    {"Image17", &S::gameOver, kNoLabel, 0, 0, kFrameSize, kFrameSize, false, true, Picture::GameOver, {}, kNoFont},
+    {"Label3", kNoSprite, &S::bestScoreValue, 560, 8, 10, 16, false, true, Picture::None, "0", kRecordFont},
+    {"Label4", kNoSprite, &S::bestScoreCaption, 496, 8, 64, 16, false, true, Picture::None, "Record:", kRecordFont},
 }};
 
 Scene Scene::Create() {

@@ -10,32 +10,35 @@ namespace corvane {
 
 // The side of the square frame: the window's client area, which the scene fills.
 inline constexpr std::int32_t kFrameSize = 600;
-// Image1.Left for good: the rocket never moves sideways.
-inline constexpr std::int32_t kRocketColumn = 40;
+// shuttle.Left for good: the shuttle never moves sideways.
+inline constexpr std::int32_t kShuttleColumn = 40;
 
+// The objects by what they are. corvane-sim's trace names them as the form did
+// (Image1, Label3, ...); kSceneTable's traceName column is the one place those
+// names live in the code.
 struct Scene {
-  Sprite Image1;   // the rocket
-  Sprite Image2;   // pair 1, upper obstacle
-  Sprite Image3;   // pair 1, lower obstacle
-  Sprite Image4;   // pair 2, upper obstacle
-  Sprite Image5;   // pair 2, lower obstacle
-  Sprite Image6;   // pair 3, lower obstacle
-  Sprite Image7;   // pair 3, upper obstacle
-  Sprite Image8;   // store of the boost picture, never shown
-  Sprite Image9;   // store of the glide picture, never shown
-  Sprite Image10;  // store of the dive picture, never shown
-  Sprite Image11;  // start screen
-  Sprite Image12;  // explosion
-  Sprite Image13;  // slow star layer, tile A
-  Sprite Image14;  // slow star layer, tile B
-  Sprite Image15;  // fast star layer, tile A
-  Sprite Image16;  // fast star layer, tile B
-  Sprite Image17;  // game-over overlay
-  Sprite Image18;  // space backdrop
-  TextLabel Label1;  // current score
-  TextLabel Label2;  // hidden message
-  TextLabel Label3;  // best score value
-  TextLabel Label4;  // best score caption
+  Sprite shuttle;           // Image1
+  Sprite pair1Upper;        // Image2: the obstacle pairs' columns, pair 1 first
+  Sprite pair1Lower;        // Image3
+  Sprite pair2Upper;        // Image4
+  Sprite pair2Lower;        // Image5
+  Sprite pair3Lower;        // Image6
+  Sprite pair3Upper;        // Image7
+  Sprite boostStore;        // Image8: holds the boost picture, never shown
+  Sprite glideStore;        // Image9: holds the glide picture, never shown
+  Sprite diveStore;         // Image10: holds the dive picture, never shown
+  Sprite startScreen;       // Image11
+  Sprite explosion;         // Image12
+  Sprite slowStarsA;        // Image13: the slow star layer's two tiles
+  Sprite slowStarsB;        // Image14
+  Sprite fastStarsA;        // Image15: the fast star layer's two tiles
+  Sprite fastStarsB;        // Image16
+  Sprite gameOver;          // Image17: the game-over overlay
+  Sprite backdrop;          // Image18: space, behind everything
+  TextLabel scoreLabel;        // Label1: the current score
+  TextLabel messageLabel;      // Label2: the hidden message
+  TextLabel bestScoreValue;    // Label3
+  TextLabel bestScoreCaption;  // Label4: "Record:"
 
   Rgb Color = kAqua;           // the window colour; black from creation on
   bool DoubleBuffered = false;
@@ -46,7 +49,7 @@ struct Scene {
 
 // One row of the scene table. Exactly one of `sprite` and `label` is set.
 struct SceneRow {
-  std::string_view name;
+  std::string_view traceName;  // the object's name in corvane-sim's trace
   Sprite Scene::*sprite;
   TextLabel Scene::*label;
   std::int32_t left, top, width, height;

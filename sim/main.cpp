@@ -17,8 +17,8 @@
 
 #include "cli/args.h"
 #include "render/painter.h"
-#include "sim/frame_file.h"
-#include "sim/file_io.h"
+#include "platform/os/frame_file.h"
+#include "platform/os/file_io.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 

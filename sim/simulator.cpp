@@ -134,7 +134,7 @@ void Simulator::Log(ScriptEvent::Kind kind, std::uint64_t value) {
 }
 
 void Simulator::RunTick() {
-  game_.Timer1Timer();
+  game_.Tick();
   ++ticks_;
   Log(ScriptEvent::Ticks, 1);
   Emit("tick");
@@ -241,7 +241,7 @@ void Simulator::AppendTraceLine(std::string& o, const char* ev, std::optional<st
   for (const SceneRow& row : kSceneTable) {
     o += first ? "\"" : ",\"";
     first = false;
-    o += row.name;
+    o += row.traceName;
     o += "\":[";
     const SceneObject& obj = row.sprite ? static_cast<const SceneObject&>(scene_.*row.sprite)
                                         : static_cast<const SceneObject&>(scene_.*row.label);
@@ -270,7 +270,7 @@ void Simulator::AppendTraceLine(std::string& o, const char* ev, std::optional<st
 
 std::string Simulator::SummaryLine() const {
   std::int32_t best = 0;
-  const std::string& shown = scene_.Label3.Caption();
+  const std::string& shown = scene_.bestScoreValue.Caption();
   std::from_chars(shown.data(), shown.data() + shown.size(), best);
   std::string o = "{\"ticks\":";
   AppendInt(o, static_cast<std::int64_t>(ticks_));

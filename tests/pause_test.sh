@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pausing the real window: P, focus loss and Space. The game plays itself, so a
 # round is running; while it is paused two screenshots a second apart are the
-# same and Timer1 does not fire; after the resume the round goes on.
+# same and the tick timer does not fire; after the resume the round goes on.
 set -euo pipefail
 game=$1
 work=$2
@@ -40,9 +40,9 @@ poll_until 10 moving || fail "Space did not resume the round"
 kill -TERM "$pid"
 wait "$pid" || fail "the game exited with status $?"
 pid=""
-# Timer1 (timer 0) was still for as long as each pause lasted: two gaps of a
+# The tick timer (timer 0) was still for as long as each pause lasted: two gaps of a
 # second and more between its expiries, each ended by a fresh start.
 gaps=$(awk '$1 == "start" && $2 == 0 { if (last && $3 - last > 1.2e9) n++ } $1 == "tick" && $2 == 0 { last = $4 }
             END { print n + 0 }' ticks)
-[ "$gaps" -ge 2 ] || fail "Timer1 fired during a pause ($gaps pauses without ticks found)"
+[ "$gaps" -ge 2 ] || fail "the tick timer fired during a pause ($gaps pauses without ticks found)"
 echo "pause test passed"

@@ -11,7 +11,7 @@ begin_window_test "$work"
 export SDL_AUDIODRIVER=dummy
 . "$(dirname "$0")/replay_lib.sh"
 
-# The message's box: Label2's place, black along its top and holding white text.
+# The message's box: the message label's place (Label2), black along its top and holding white text.
 message() { convert "$1" -crop 262x24+184+504 +repage "$2"; }
 shown() {
   shot shot.png || return 1

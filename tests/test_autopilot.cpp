@@ -79,12 +79,12 @@ TEST(Autopilot, KeptKnowledgeGivesTheFreshAnswer) {
       {"hardest gaps", testing::Gaps({50, 399}), 0, nullptr},
       {"extra presses", testing::Seed(11), 23, [](testing::Sim& sim, int) { sim->Key(32); }},
       {"pairs moved", testing::Seed(12), 41,
-       [](testing::Sim& sim, int tick) { sim.scene().Image4.Left -= 5 + tick % 30; }},
+       [](testing::Sim& sim, int tick) { sim.scene().pair2Upper.Left -= 5 + tick % 30; }},
       {"gap changed", testing::Seed(13), 37, [](testing::Sim& sim, int) { sim.state().GapY2 = 50; }},
       {"rocket moved", testing::Seed(14), 29,
-       [](testing::Sim& sim, int tick) { sim.scene().Image1.Top += tick % 2 ? 60 : -60; }},
+       [](testing::Sim& sim, int tick) { sim.scene().shuttle.Top += tick % 2 ? 60 : -60; }},
       {"crash and restart", testing::Seed(15), 300,
-       [](testing::Sim& sim, int) { sim.scene().Image1.Top = 5000; }},
+       [](testing::Sim& sim, int) { sim.scene().shuttle.Top = 5000; }},
   };
   for (const Case& c : cases) {
     testing::Sim sim(c.options);
@@ -106,7 +106,7 @@ TEST(Autopilot, StartsARoundWhenNoneIsRunning) {
   sim->Auto(1);
   EXPECT_TRUE(sim->TimerEnabled());
   EXPECT_EQ(sim.state().TickNo, 1);
-  sim.scene().Image1.Top = 5000;
+  sim.scene().shuttle.Top = 5000;
   sim->Tick(1);  // crash
   ASSERT_FALSE(sim->TimerEnabled());
   sim->Auto(1);

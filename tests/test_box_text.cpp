@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/box_text.h"
+#include "platform/errorbox/box_text.h"
 
 namespace {
 

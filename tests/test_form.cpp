@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/application.h"
-#include "platform/form.h"
+#include "platform/window/application.h"
+#include "platform/window/form.h"
 
 namespace corvane {
 namespace {

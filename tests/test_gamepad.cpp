@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
-#include "platform/application.h"
+#include "app/game_window.h"
+#include "platform/window/application.h"
 
 namespace corvane {
 namespace {
@@ -43,7 +43,7 @@ class GamepadInTheLoop : public ::testing::Test {
   }
 
   // Runs the window until the last step, which closes it.
-  void Play(TForm1& form, std::vector<Step> steps) {
+  void Play(GameWindow& form, std::vector<Step> steps) {
     Timer clock(form);
     clock.Interval = 10;
     const auto start = Timer::Clock::now();
@@ -62,7 +62,7 @@ class GamepadInTheLoop : public ::testing::Test {
 };
 
 TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged) {
-  TForm1 form({});
+  GameWindow form({});
   form.Create("icon");
   SDL_Joystick* pad = nullptr;
   const auto press = [&](bool down) { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0); };
@@ -81,23 +81,23 @@ TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged)
          ASSERT_NE(pad, nullptr) << SDL_GetError();
        }},
       {300, [&] {
-         EXPECT_TRUE(form.scene.Image11.Visible) << "the start screen went before any press";
+         EXPECT_TRUE(form.scene.startScreen.Visible) << "the start screen went before any press";
          press(true);
        }},
       {400, [&] {
-         EXPECT_FALSE(form.scene.Image11.Visible) << "A did not act as Space";
-         EXPECT_TRUE(form.Timer1.Enabled()) << "A did not start a round";
+         EXPECT_FALSE(form.scene.startScreen.Visible) << "A did not act as Space";
+         EXPECT_TRUE(form.tickTimer.Enabled()) << "A did not start a round";
        }},
       // Held: after half a second it repeats, each repeat a boost, so the
       // shuttle climbs above where the round put it (250) instead of falling.
       {1500, [&] {
-         EXPECT_TRUE(form.Timer1.Enabled()) << "the round ended while A was held";
-         EXPECT_LT(form.scene.Image1.Top, 250) << "holding A did not keep boosting";
+         EXPECT_TRUE(form.tickTimer.Enabled()) << "the round ended while A was held";
+         EXPECT_LT(form.scene.shuttle.Top, 250) << "holding A did not keep boosting";
          press(false);
        }},
-      {1800, [&] { top = form.scene.Image1.Top; }},
+      {1800, [&] { top = form.scene.shuttle.Top; }},
       {2000, [&] {
-         EXPECT_GT(form.scene.Image1.Top, top) << "A released, and the shuttle still rises";
+         EXPECT_GT(form.scene.shuttle.Top, top) << "A released, and the shuttle still rises";
          press(true);  // held again, then the pad goes away while held
        }},
       {2100, [&] {
@@ -105,11 +105,11 @@ TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged)
          SDL_JoystickDetachVirtual(0);
          pad = nullptr;
        }},
-      {2900, [&] { top = form.scene.Image1.Top; }},
+      {2900, [&] { top = form.scene.shuttle.Top; }},
       // Falling, or already crashed: either way no repeat goes on.
       {3100, [&] {
-         if (form.Timer1.Enabled()) {
-           EXPECT_GT(form.scene.Image1.Top, top) << "the unplugged pad's button still repeats";
+         if (form.tickTimer.Enabled()) {
+           EXPECT_GT(form.scene.shuttle.Top, top) << "the unplugged pad's button still repeats";
          }
        }},
   });

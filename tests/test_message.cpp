@@ -48,24 +48,24 @@ TEST(HiddenMessage, AFullRoundRevealsThePlainMessageOnTheFortySecondPass) {
   while (sim.state().Score < 41) {
     ASSERT_TRUE(sim->TimerEnabled());
     sim->Auto(1);
-    EXPECT_FALSE(sim.scene().Label2.Visible);
+    EXPECT_FALSE(sim.scene().messageLabel.Visible);
     EXPECT_FALSE(sim.state().MessageRevealed);
   }
   while (sim.state().Score < 42) sim->Auto(1);
   EXPECT_EQ(sim.state().TickNo, 1378);
   EXPECT_TRUE(sim.state().MessageRevealed);
-  EXPECT_TRUE(sim.scene().Label2.Visible);  // in the same tick
-  EXPECT_EQ(sim.scene().Label2.Caption(), kPlainMessage);
+  EXPECT_TRUE(sim.scene().messageLabel.Visible);  // in the same tick
+  EXPECT_EQ(sim.scene().messageLabel.Caption(), kPlainMessage);
 
   // From now on nothing changes it: more play, crashes, new rounds.
   sim->Auto(500);
-  sim.scene().Image1.Top = 5000;  // force a crash at the floor
+  sim.scene().shuttle.Top = 5000;  // force a crash at the floor
   sim->Tick(1);
   ASSERT_FALSE(sim->TimerEnabled());
   sim->Key(32);
   sim->Tick(30);
-  EXPECT_TRUE(sim.scene().Label2.Visible);
-  EXPECT_EQ(sim.scene().Label2.Caption(), kPlainMessage);
+  EXPECT_TRUE(sim.scene().messageLabel.Visible);
+  EXPECT_EQ(sim.scene().messageLabel.Caption(), kPlainMessage);
   EXPECT_TRUE(sim.state().MessageRevealed);
 }
 
@@ -86,13 +86,13 @@ TEST(HiddenMessage, ACrashBeforeTheRevealLeavesItHiddenAndTheNextRoundRestoresIt
   sim->Key(32);
   sim->Tick(100);  // falls to the floor
   ASSERT_FALSE(sim->TimerEnabled());
-  const std::string left = sim.scene().Label2.Caption();
+  const std::string left = sim.scene().messageLabel.Caption();
   EXPECT_NE(left, ScrambledStartText());
-  EXPECT_FALSE(sim.scene().Label2.Visible);
+  EXPECT_FALSE(sim.scene().messageLabel.Visible);
   sim->Key(65);
-  EXPECT_EQ(sim.scene().Label2.Caption(), left);
+  EXPECT_EQ(sim.scene().messageLabel.Caption(), left);
   sim->Key(32);
-  EXPECT_EQ(sim.scene().Label2.Caption(), ScrambledStartText());
+  EXPECT_EQ(sim.scene().messageLabel.Caption(), ScrambledStartText());
   EXPECT_EQ(sim.state().TickTrail, "");
 }
 
@@ -100,12 +100,12 @@ TEST(HiddenMessage, AStepThatMakesAByteZeroShortensTheCaption) {
   Sim sim;
   sim->Key(32);
   // Tick 1 scrambles with the key "11": the fourth character '1' becomes 0.
-  sim.scene().Label2.SetCaption("abc1xyz");
+  sim.scene().messageLabel.SetCaption("abc1xyz");
   sim->Tick(1);
-  EXPECT_EQ(sim.scene().Label2.Caption(), Scramble("abc", "11"));
+  EXPECT_EQ(sim.scene().messageLabel.Caption(), Scramble("abc", "11"));
   // Tick 2 (key "24") works on the shorter text.
   sim->Tick(1);
-  EXPECT_EQ(sim.scene().Label2.Caption(), Scramble(Scramble("abc", "11"), "24"));
+  EXPECT_EQ(sim.scene().messageLabel.Caption(), Scramble(Scramble("abc", "11"), "24"));
 }
 
 // The start text in the scene is our generator's output for our message.

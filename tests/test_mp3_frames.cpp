@@ -1,5 +1,5 @@
 #include "audio/mp3_frames.h"
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 
 #include <gtest/gtest.h>
 

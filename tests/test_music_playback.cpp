@@ -28,10 +28,10 @@
 #include "audio/mp3_frames.h"
 #include "audio/music.h"
 #include "audio_compare.h"
-#include "platform/application.h"
-#include "platform/form.h"
-#include "platform/media_player.h"
-#include "platform/resources.h"
+#include "platform/window/application.h"
+#include "platform/window/form.h"
+#include "platform/sound/media_player.h"
+#include "platform/resources/resources.h"
 
 namespace corvane {
 namespace {
@@ -60,7 +60,7 @@ class MusicPlayback : public ::testing::Test {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     player.OnNotify = [this] {
       log.push_back(player.NotifyValue);
-      if (restartOnSuccess) music.MediaPlayer1Notify();
+      if (restartOnSuccess) music.MusicPlayerNotify();
     };
   }
   void TearDown() override {
@@ -284,11 +284,11 @@ TEST_F(MusicPlayback, OnlyASuccessfulEndRestartsTheTrack) {
   ASSERT_FALSE(Mix_PlayingMusic());
   for (const MediaNotify v : {MediaNotify::Superseded, MediaNotify::Aborted, MediaNotify::Failure}) {
     player.NotifyValue = v;
-    music.MediaPlayer1Notify();
+    music.MusicPlayerNotify();
     EXPECT_FALSE(Mix_PlayingMusic()) << "restarted on notification " << static_cast<int>(v);
   }
   player.NotifyValue = MediaNotify::Successful;
-  music.MediaPlayer1Notify();
+  music.MusicPlayerNotify();
   EXPECT_TRUE(Mix_PlayingMusic());
 }
 

@@ -21,7 +21,7 @@ std::vector<Pass> PlayPasses(SimOptions options, int passes) {
   while (static_cast<int>(out.size()) < passes && sim->TimerEnabled()) {
     const int score = sim.state().Score;
     const Scene& s = sim.scene();
-    const int lefts[] = {s.Image2.Left, s.Image4.Left, s.Image7.Left};
+    const int lefts[] = {s.pair1Upper.Left, s.pair2Upper.Left, s.pair3Upper.Left};
     sim->Auto(1);
     if (sim.state().Score != score) {
       int left = 0;
@@ -65,9 +65,9 @@ class Placed : public ::testing::Test {
   }
   void PlacePair1(int left) {
     Scene& s = sim.scene();
-    s.Image2.Left = s.Image3.Left = left;
-    s.Image2.Top = state().GapY1 - 600;
-    s.Image3.Top = state().GapY1 + 200;
+    s.pair1Upper.Left = s.pair1Lower.Left = left;
+    s.pair1Upper.Top = state().GapY1 - 600;
+    s.pair1Lower.Top = state().GapY1 + 200;
   }
   GameState& state() { return sim.state(); }
   Sim sim;
@@ -92,77 +92,77 @@ TEST_F(Placed, HitTestEdges) {
   };
   for (const Case& c : cases) {
     PlacePair1(c.left);
-    sim.scene().Image1.Top = c.top;
+    sim.scene().shuttle.Top = c.top;
     EXPECT_EQ(sim->game().HitsObstacle(), c.hit) << c.why;
   }
 }
 
 TEST_F(Placed, HitAndPassOnTheSameTick) {
   PlacePair1(48);                 // in the scoring window
-  sim.scene().Image1.Top = 400;   // below the gap: a hit before the move
+  sim.scene().shuttle.Top = 400;   // below the gap: a hit before the move
   sim->Tick(1);
   EXPECT_EQ(state().Score, 1);
-  EXPECT_EQ(sim.scene().Label1.Caption(), "1");
-  EXPECT_EQ(sim.scene().Label3.Caption(), "1");
+  EXPECT_EQ(sim.scene().scoreLabel.Caption(), "1");
+  EXPECT_EQ(sim.scene().bestScoreValue.Caption(), "1");
   EXPECT_FALSE(sim->TimerEnabled());  // crashed before the move
-  EXPECT_TRUE(sim.scene().Image12.Visible);
-  EXPECT_EQ(sim.scene().Image12.Top, 400);
+  EXPECT_TRUE(sim.scene().explosion.Visible);
+  EXPECT_EQ(sim.scene().explosion.Top, 400);
 }
 
 TEST_F(Placed, CrashAfterTheMoveIsDroppedBySpaceBeforeTheNextTick) {
   PlacePair1(92);               // out of range now (92 - 40 > 40), in range after the move (79)
   state().BoostTicks = 0;
   state().FallSpeed = 0;
-  sim.scene().Image1.Top = 195;  // falls 3 to 198, above the gap top 200: an upper hit after the move
+  sim.scene().shuttle.Top = 195;  // falls 3 to 198, above the gap top 200: an upper hit after the move
   sim->Tick(1);
   ASSERT_EQ(state().CrashMarker, 1323);
   ASSERT_TRUE(sim->TimerEnabled());
   sim->Key(32);  // a new round, with nothing shown of the crash
   EXPECT_EQ(state().CrashMarker, 0);
   EXPECT_TRUE(sim->TimerEnabled());
-  EXPECT_FALSE(sim.scene().Image12.Visible || sim.scene().Image17.Visible);
-  EXPECT_TRUE(sim.scene().Image1.Visible);
+  EXPECT_FALSE(sim.scene().explosion.Visible || sim.scene().gameOver.Visible);
+  EXPECT_TRUE(sim.scene().shuttle.Visible);
 }
 
 TEST_F(Placed, CrashAfterTheMoveEndsTheRoundOnTheNextTick) {
   PlacePair1(92);
-  sim.scene().Image1.Top = 195;
+  sim.scene().shuttle.Top = 195;
   sim->Tick(1);
   ASSERT_EQ(state().CrashMarker, 1323);
-  const int top = sim.scene().Image1.Top;
+  const int top = sim.scene().shuttle.Top;
   sim->Tick(1);
   EXPECT_FALSE(sim->TimerEnabled());
-  EXPECT_TRUE(sim.scene().Image12.Visible);
-  EXPECT_EQ(sim.scene().Image12.Top, top);
+  EXPECT_TRUE(sim.scene().explosion.Visible);
+  EXPECT_EQ(sim.scene().explosion.Top, top);
 }
 
 TEST(Obstacles, RecycledPairGetsItsGapAtOnceAndItsTopsNextTick) {
   Sim sim(testing::Gaps({100, 110, 120, 130, 140, 150, 377}));
   sim->Key(32);  // gaps 130, 140, 150
   Scene& s = sim.scene();
-  s.Image2.Left = s.Image3.Left = -490;  // below -500 after this tick's move
-  sim.scene().Image1.Top = 230;
+  s.pair1Upper.Left = s.pair1Lower.Left = -490;  // below -500 after this tick's move
+  sim.scene().shuttle.Top = 230;
   sim->Tick(1);
   EXPECT_EQ(sim.state().GapY1, 377);
-  EXPECT_EQ(s.Image2.Left, 750);
-  EXPECT_EQ(s.Image3.Left, 750);
-  EXPECT_EQ(s.Image2.Top, 130 - 600);  // still the old gap's
+  EXPECT_EQ(s.pair1Upper.Left, 750);
+  EXPECT_EQ(s.pair1Lower.Left, 750);
+  EXPECT_EQ(s.pair1Upper.Top, 130 - 600);  // still the old gap's
   sim->Tick(1);
-  EXPECT_EQ(s.Image2.Top, 377 - 600);
-  EXPECT_EQ(s.Image3.Top, 377 + 200);
-  EXPECT_EQ(s.Image2.Left, 737);
+  EXPECT_EQ(s.pair1Upper.Top, 377 - 600);
+  EXPECT_EQ(s.pair1Lower.Top, 377 + 200);
+  EXPECT_EQ(s.pair1Upper.Left, 737);
 }
 
 TEST(Obstacles, BestScoreFollowsOnlyAHigherScore) {
   Sim sim;
   sim->Key(32);
-  sim.scene().Label3.SetCaption("3");
+  sim.scene().bestScoreValue.SetCaption("3");
   sim->Auto(152);  // four passes
   EXPECT_EQ(sim.state().Score, 4);
-  EXPECT_EQ(sim.scene().Label3.Caption(), "4");
-  sim.scene().Label3.SetCaption("10");
+  EXPECT_EQ(sim.scene().bestScoreValue.Caption(), "4");
+  sim.scene().bestScoreValue.SetCaption("10");
   sim->Auto(31);
-  EXPECT_EQ(sim.scene().Label3.Caption(), "10");
+  EXPECT_EQ(sim.scene().bestScoreValue.Caption(), "10");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class PainterTest : public ::testing::Test {
   // A running-game scene: the start screen gone, the rocket at 40, 250.
   void SetUp() override {
     sim.Key(32);
-    scene().Image11.Visible = false;
+    scene().startScreen.Visible = false;
   }
   Scene& scene() { return sim.game().scene; }
   // A fresh frame each time, painted over a colour the scene never has, so
@@ -54,10 +54,10 @@ TEST_F(PainterTest, KeyColourIsTheBottomLeftPixelAndTheSpritesOwnFlag) {
   SDL_Surface* glide = glideOwned.get();
   const Uint32 key = PixelAt(glide, 0, glide->h - 1);
   ASSERT_EQ(key, 0u);
-  scene().Image1.AssignPicture(scene().Image9);
-  scene().Image1.Visible = false;
+  scene().shuttle.AssignPicture(scene().glideStore);
+  scene().shuttle.Visible = false;
   SDL_Surface* without = Paint();
-  scene().Image1.Visible = true;
+  scene().shuttle.Visible = true;
   SDL_Surface* with = Paint();
   const Pixels pic(glide), on(with), off(without);
   int keyed = 0, drawn = 0;
@@ -79,7 +79,7 @@ TEST_F(PainterTest, KeyColourIsTheBottomLeftPixelAndTheSpritesOwnFlag) {
 
   // The store itself is opaque: the same shared picture, key pixels included,
   // is drawn exactly as loaded, after having been drawn keyed.
-  scene().Image9.Visible = true;
+  scene().glideStore.Visible = true;
   const Pixels store(Paint());
   int differing = 0;
   for (int y = 0; y < 49; ++y) {
@@ -92,22 +92,22 @@ TEST_F(PainterTest, KeyColourIsTheBottomLeftPixelAndTheSpritesOwnFlag) {
 // A 50 x 50 picture in a 49 x 49 box shows its top-left 49 x 49; a backdrop
 // narrowed to 100 x 50 shows only that part and the window colour elsewhere.
 TEST_F(PainterTest, PicturesAreClippedToTheSpritesBox) {
-  scene().Image9.Visible = false;
+  scene().glideStore.Visible = false;
   SDL_Surface* before = Paint();
-  scene().Image9.Visible = true;  // opaque: every picture pixel would show
+  scene().glideStore.Visible = true;  // opaque: every picture pixel would show
   SDL_Surface* after = Paint();
   const Pixels a(after), b(before);
   for (int i = 0; i < 50; ++i) {
     EXPECT_EQ(a.at(272 + 49, 168 + i), b.at(272 + 49, 168 + i)) << i;
     EXPECT_EQ(a.at(272 + i, 168 + 49), b.at(272 + i, 168 + 49)) << i;
   }
-  for (Sprite* s : {&scene().Image15, &scene().Image16, &scene().Image13, &scene().Image14, &scene().Image1,
-                    &scene().Image9}) {
+  for (Sprite* s : {&scene().fastStarsA, &scene().fastStarsB, &scene().slowStarsA, &scene().slowStarsB, &scene().shuttle,
+                    &scene().glideStore}) {
     s->Visible = false;
   }
-  scene().Label1.Visible = false;
-  scene().Image18.Width = 100;
-  scene().Image18.Height = 50;
+  scene().scoreLabel.Visible = false;
+  scene().backdrop.Width = 100;
+  scene().backdrop.Height = 50;
   SDL_Surface* narrow = Paint();
   const SurfacePtr backdrop = LoadEmbeddedBmp("backdrop");
   EXPECT_EQ(PixelAt(narrow, 99, 49), PixelAt(backdrop.get(), 99, 49));
@@ -115,9 +115,9 @@ TEST_F(PainterTest, PicturesAreClippedToTheSpritesBox) {
   EXPECT_EQ(PixelAt(narrow, 99, 50), 0u);
   // Moved up and left past the frame's edges: the picture's hidden part is
   // skipped, the uncovered strips show the window colour.
-  scene().Image18.Width = scene().Image18.Height = 600;
-  scene().Image18.Left = -50;
-  scene().Image18.Top = -30;
+  scene().backdrop.Width = scene().backdrop.Height = 600;
+  scene().backdrop.Left = -50;
+  scene().backdrop.Top = -30;
   const Pixels shifted(Paint()), pic(backdrop.get());
   EXPECT_EQ(shifted.at(0, 0), pic.at(50, 30));
   EXPECT_EQ(shifted.at(549, 569), pic.at(599, 599));
@@ -132,7 +132,7 @@ TEST_F(PainterTest, PicturesAreClippedToTheSpritesBox) {
 // one layout to another.)
 TEST_F(PainterTest, PaintsTheSameFrameOntoAnySurface) {
   sim.Auto(200);  // every picture layer showing
-  for (TextLabel* l : {&scene().Label1, &scene().Label3, &scene().Label4}) l->Visible = false;
+  for (TextLabel* l : {&scene().scoreLabel, &scene().bestScoreValue, &scene().bestScoreCaption}) l->Visible = false;
   const Pixels want(Paint());
   for (Uint32 format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_XBGR8888}) {
     SCOPED_TRACE(SDL_GetPixelFormatName(format));
@@ -160,19 +160,19 @@ TEST_F(PainterTest, PicturesLetGoComeBackTheSame) {
     Painter fresh;
     EXPECT_TRUE(painter.FrameBmp(scene()) == fresh.FrameBmp(scene())) << what;
   };
-  scene().Image11.Visible = true;
+  scene().startScreen.Visible = true;
   same("the start screen");
-  scene().Image11.Visible = false;
+  scene().startScreen.Visible = false;
   sim.Auto(200);
   same("a round with every layer: the start picture goes, the others come");
-  scene().Image11.Visible = true;
+  scene().startScreen.Visible = true;
   same("the start screen again");
-  scene().Image11.Visible = false;
+  scene().startScreen.Visible = false;
   same("the round again");
 }
 
 TEST_F(PainterTest, OpaqueLabelsFillTheirBoxTransparentOnesDrawOnlyText) {
-  TextLabel& label = scene().Label2;
+  TextLabel& label = scene().messageLabel;
   label.SetCaption("Hi");
   label.Visible = true;
   label.Transparent = true;

@@ -44,7 +44,7 @@ TEST(Protection, TamperGuardClosesOnAnImpossibleCrashState) {
 
   Sim moved;
   moved->Key(32);
-  moved.scene().Image1.Left = 60;
+  moved.scene().shuttle.Left = 60;
   moved->Tick(1);
   EXPECT_FALSE(moved->Open());
 }

@@ -33,7 +33,7 @@ TEST(Scene, AtCreationMatchesTheTable) {
   for (const Expected& e : sprites) {
     const SceneRow* row = nullptr;
     for (const SceneRow& r : kSceneTable) {
-      if (r.name == e.name) row = &r;
+      if (r.traceName == e.name) row = &r;
     }
     ASSERT_NE(row, nullptr) << e.name;
     ASSERT_NE(row->sprite, nullptr) << e.name;
@@ -44,31 +44,31 @@ TEST(Scene, AtCreationMatchesTheTable) {
     EXPECT_EQ(sp.picture, e.picture) << e.name;
   }
   // Transparent sprites: every layer that shows what lies below.
-  for (const Sprite* t : {&s.Image15, &s.Image16, &s.Image14, &s.Image13, &s.Image2, &s.Image3, &s.Image4,
-                          &s.Image5, &s.Image6, &s.Image7, &s.Image1, &s.Image12, &s.Image17}) {
+  for (const Sprite* t : {&s.fastStarsA, &s.fastStarsB, &s.slowStarsB, &s.slowStarsA, &s.pair1Upper, &s.pair1Lower, &s.pair2Upper,
+                          &s.pair2Lower, &s.pair3Lower, &s.pair3Upper, &s.shuttle, &s.explosion, &s.gameOver}) {
     EXPECT_TRUE(t->Transparent);
   }
-  for (const Sprite* o : {&s.Image18, &s.Image8, &s.Image9, &s.Image10, &s.Image11}) {
+  for (const Sprite* o : {&s.backdrop, &s.boostStore, &s.glideStore, &s.diveStore, &s.startScreen}) {
     EXPECT_FALSE(o->Transparent);
   }
-  EXPECT_EQ(s.Label1.Caption(), "");
-  EXPECT_TRUE(s.Label1.Visible);
-  EXPECT_EQ(s.Label3.Caption(), "0");
-  EXPECT_EQ(s.Label4.Caption(), "Record:");
-  EXPECT_FALSE(s.Label2.Visible || s.Label3.Visible || s.Label4.Visible);
-  EXPECT_FALSE(s.Label2.Transparent);
-  EXPECT_EQ(s.Label2.Caption().size(), 23u);
+  EXPECT_EQ(s.scoreLabel.Caption(), "");
+  EXPECT_TRUE(s.scoreLabel.Visible);
+  EXPECT_EQ(s.bestScoreValue.Caption(), "0");
+  EXPECT_EQ(s.bestScoreCaption.Caption(), "Record:");
+  EXPECT_FALSE(s.messageLabel.Visible || s.bestScoreValue.Visible || s.bestScoreCaption.Visible);
+  EXPECT_FALSE(s.messageLabel.Transparent);
+  EXPECT_EQ(s.messageLabel.Caption().size(), 23u);
   EXPECT_EQ(s.Color, kBlack);
   EXPECT_TRUE(s.DoubleBuffered);
-  EXPECT_EQ(s.Label3.font.Name, "Fixedsys");
-  EXPECT_TRUE(s.Label3.font.Bold);
-  EXPECT_EQ(s.Label2.font.Name, "MS Sans Serif");
-  EXPECT_EQ(s.Label2.font.Height, 20);
+  EXPECT_EQ(s.bestScoreValue.font.Name, "Fixedsys");
+  EXPECT_TRUE(s.bestScoreValue.font.Bold);
+  EXPECT_EQ(s.messageLabel.font.Name, "MS Sans Serif");
+  EXPECT_EQ(s.messageLabel.font.Height, 20);
 }
 
 TEST(Scene, PaintingOrderPutsTheOverlaysOnTop) {
   std::vector<std::string_view> order;
-  for (const SceneRow& r : kSceneTable) order.push_back(r.name);
+  for (const SceneRow& r : kSceneTable) order.push_back(r.traceName);
   const std::vector<std::string_view> expected{
       "Image18", "Image15", "Image16", "Image14", "Image13", "Image2",  "Image3",  "Image4",
       "Image5",  "Image6",  "Image7",  "Label1",  "Image8",  "Image9",  "Image10", "Image1",
@@ -86,12 +86,12 @@ TEST(Scene, CaptionStopsAtItsFirstByteZero) {
 
 TEST(Scene, AssigningAPictureKeepsTheReceiversTransparency) {
   Scene s = Scene::Create();
-  s.Image1.AssignPicture(s.Image8);  // the opaque store's boost picture
-  EXPECT_EQ(s.Image1.picture, Picture::Boost);
-  EXPECT_TRUE(s.Image1.Transparent);
-  EXPECT_FALSE(s.Image8.Transparent);
-  s.Image9.AssignPicture(s.Image1);
-  EXPECT_FALSE(s.Image9.Transparent);
+  s.shuttle.AssignPicture(s.boostStore);  // the opaque store's boost picture
+  EXPECT_EQ(s.shuttle.picture, Picture::Boost);
+  EXPECT_TRUE(s.shuttle.Transparent);
+  EXPECT_FALSE(s.boostStore.Transparent);
+  s.glideStore.AssignPicture(s.shuttle);
+  EXPECT_FALSE(s.glideStore.Transparent);
 }
 
 }  // namespace

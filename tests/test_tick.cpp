@@ -14,15 +14,15 @@ TEST(Tick, UnboostedFallAndTheFloor) {
   std::vector<int> tops;
   int crashTick = 0;
   while (sim->TimerEnabled()) {
-    const int before = sim.scene().Image1.Top;
+    const int before = sim.scene().shuttle.Top;
     sim->Tick(1);
     if (!sim->TimerEnabled()) {
       crashTick = sim.state().TickNo;
       EXPECT_GT(before, 572);
-      EXPECT_EQ(sim.scene().Image12.Top, before);  // the explosion takes the top before the move
-      EXPECT_EQ(sim.scene().Image12.Left, 40);
+      EXPECT_EQ(sim.scene().explosion.Top, before);  // the explosion takes the top before the move
+      EXPECT_EQ(sim.scene().explosion.Left, 40);
     } else {
-      tops.push_back(sim.scene().Image1.Top);
+      tops.push_back(sim.scene().shuttle.Top);
     }
   }
   // 3, 5, 7, ... px per tick: 250 + n (n + 2).
@@ -33,11 +33,11 @@ TEST(Tick, UnboostedFallAndTheFloor) {
   EXPECT_EQ(tops.back(), 573);
   EXPECT_EQ(crashTick, 18);
   const Scene& s = sim.scene();
-  EXPECT_FALSE(s.Image1.Visible);
-  EXPECT_TRUE(s.Image12.Visible && s.Image17.Visible);
+  EXPECT_FALSE(s.shuttle.Visible);
+  EXPECT_TRUE(s.explosion.Visible && s.gameOver.Visible);
   EXPECT_EQ(sim.state().CrashMarker, 572);
   // The rest of the crash tick still ran: the hidden rocket moved on.
-  EXPECT_EQ(s.Image1.Top, 573 + 37);
+  EXPECT_EQ(s.shuttle.Top, 573 + 37);
 }
 
 TEST(Tick, DivePictureFromTheNinthFallingTick) {
@@ -45,7 +45,7 @@ TEST(Tick, DivePictureFromTheNinthFallingTick) {
   sim->Key(32);
   for (int n = 1; n <= 10; ++n) {
     sim->Tick(1);
-    EXPECT_EQ(sim.scene().Image1.picture, n >= 9 ? Picture::Dive : Picture::Glide) << n;
+    EXPECT_EQ(sim.scene().shuttle.picture, n >= 9 ? Picture::Dive : Picture::Glide) << n;
   }
 }
 
@@ -53,17 +53,17 @@ TEST(Tick, BoostLiftsOneHundredTwentyAndTheFallRestartsAtThree) {
   Sim sim;
   sim->Key(32);
   sim->Tick(4);  // falling, FallSpeed 8
-  const int top = sim.scene().Image1.Top;
+  const int top = sim.scene().shuttle.Top;
   sim->Key(32);
   for (int i = 1; i <= 8; ++i) {
     sim->Tick(1);
-    EXPECT_EQ(sim.scene().Image1.Top, top - 15 * i);
+    EXPECT_EQ(sim.scene().shuttle.Top, top - 15 * i);
     EXPECT_EQ(sim.state().FallSpeed, 0);
-    EXPECT_EQ(sim.scene().Image1.picture, Picture::Boost);
+    EXPECT_EQ(sim.scene().shuttle.picture, Picture::Boost);
   }
   sim->Tick(1);
-  EXPECT_EQ(sim.scene().Image1.Top, top - 120 + 3);
-  EXPECT_EQ(sim.scene().Image1.picture, Picture::Glide);
+  EXPECT_EQ(sim.scene().shuttle.Top, top - 120 + 3);
+  EXPECT_EQ(sim.scene().shuttle.picture, Picture::Glide);
 }
 
 // The star tiles jump once their left is below -600, landing on 600. The tick's
@@ -85,10 +85,10 @@ TEST(Tick, StarTilesJumpOnTheirOwnSchedule) {
   int done = 0;
   for (const Check& c : checks) {
     for (; done < c.tick; ++done) sim->game().ScrollStars();
-    EXPECT_EQ(s.Image13.Left, c.slowA) << c.tick;
-    EXPECT_EQ(s.Image14.Left, c.slowB) << c.tick;
-    EXPECT_EQ(s.Image15.Left, c.fastA) << c.tick;
-    EXPECT_EQ(s.Image16.Left, c.fastB) << c.tick;
+    EXPECT_EQ(s.slowStarsA.Left, c.slowA) << c.tick;
+    EXPECT_EQ(s.slowStarsB.Left, c.slowB) << c.tick;
+    EXPECT_EQ(s.fastStarsA.Left, c.fastA) << c.tick;
+    EXPECT_EQ(s.fastStarsB.Left, c.fastB) << c.tick;
   }
 }
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/form.h"
+#include "platform/window/application.h"
+#include "platform/window/form.h"
 
 namespace corvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/track_stream.h"
+#include "platform/sound/track_stream.h"
 
 namespace corvane {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/options.h"
 #include "app/window_keys.h"
-#include "platform/gamepad.h"
-#include "platform/placement.h"
+#include "platform/window/gamepad.h"
+#include "platform/window/placement.h"
 
 namespace corvane {
 namespace {

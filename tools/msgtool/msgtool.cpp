@@ -27,13 +27,13 @@ std::optional<std::string> PlayRound(const std::string& caption) {
   std::ostringstream quiet;
   corvane::Simulator sim({.gaps = std::vector<std::int32_t>{225}}, quiet);
   sim.Key(32);  // starts the round
-  sim.game().scene.Label2.SetCaption(caption);
+  sim.game().scene.messageLabel.SetCaption(caption);
   while (!sim.state().MessageRevealed) {
     if (!sim.TimerEnabled()) return std::nullopt;  // the autopilot crashed: cannot happen
     sim.Auto(1);
-    if (sim.scene().Label2.Caption().size() != caption.size()) return std::nullopt;
+    if (sim.scene().messageLabel.Caption().size() != caption.size()) return std::nullopt;
   }
-  return sim.scene().Label2.Caption();
+  return sim.scene().messageLabel.Caption();
 }
 
 std::string CEscaped(const std::string& s) {

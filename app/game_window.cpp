@@ -1,0 +1,184 @@
+#include "app/game_window.h"
+
+#include "app/window_keys.h"
+#include "audio/music.h"
+#include "game/autopilot.h"
+#include "game/tuning.h"
+#include "platform/window/application.h"
+
+namespace corvane {
+
+GameWindow::GameWindow(const FormOptions& options)
+    : TForm({.Caption = "Corvane", .ClientWidth = kFrameSize, .ClientHeight = kFrameSize,
+             .Left = 512, .Top = 131, .Scale = options.scale, .Fullscreen = options.fullscreen}),
+      scene(Scene::Create()),
+      tickTimer(*this),
+      options_(options),
+      gaps_(options.seed ? RandomGaps(*options.seed) : RandomGaps()),
+      game_(scene, *this, gaps_),
+      gamepads_(*this, [this](std::uint16_t key, bool repeat) {
+        WindowKeyDown(key, {.Repeat = repeat});
+        Invalidate();
+      }),
+      autopilotTimer_(*this),
+      replayTimer_(*this) {
+  tickTimer.Interval = tuning.TickInterval;
+  tickTimer.OnTimer = [this] { Tick(); };
+  OnCreate = [this] { FormCreate(); };
+  OnClose = [this] { FormClose(); };
+  OnKeyDown = [this](std::uint16_t key, KeyShift shift) { WindowKeyDown(key, shift); };
+  // A left click is the space bar.
+  OnMouseDown = [this](int button) {
+    if (button == SDL_BUTTON_LEFT) WindowKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey), {});
+  };
+  OnDeactivate = [this] { FormDeactivate(); };
+  OnOtherEvent = [this](const SDL_Event& e) { gamepads_.Handle(e); };
+  OnPaint = [this](SDL_Surface* target) {
+    painter_.Paint(scene, target);
+    if (paused_ || musicPlayer.Muted()) marks_.Paint(target, paused_, musicPlayer.Muted());
+  };
+  musicPlayer.SetMuted(options.mute);
+  musicPlayer.OnNotify = [this] { MusicPlayerNotify(); };
+  if (options_.autopilot) {
+    autopilotTimer_.Interval = tuning.TickInterval;
+    autopilotTimer_.OnTimer = [this] { AutopilotIdle(); };
+    autopilotTimer_.SetEnabled(true);
+  }
+  if (options_.recorder) {
+    // Never a box: the round goes on, and the caption says what was lost.
+    options_.recorder->OnFailure = [this] { SetCaption("Corvane \u2013 not recording"); };
+    if (options_.recorder->Failed()) options_.recorder->OnFailure();  // its first lines already
+  }
+  if (Replaying()) {
+    SetCaption("Corvane \u2013 replay");
+    replayTimer_.Interval = tuning.TickInterval;
+    replayTimer_.OnTimer = [this] { ReplayIdle(); };
+    replayTimer_.SetEnabled(true);
+  }
+}
+
+GameWindow::~GameWindow() {
+  // The recorder outlives the window.
+  if (options_.recorder) options_.recorder->OnFailure = nullptr;
+}
+
+void GameWindow::FormCreate() {
+  // A music failure is shown, but the game still comes up, silent.
+  Application.Guard([this] { music_.StartMusic(); });
+  game_.FormCreate();
+}
+
+void GameWindow::FormClose() {
+  if (options_.recorder) options_.recorder->Close();
+  music_.StopMusic();
+}
+
+void GameWindow::FormKeyDown(std::uint16_t key) {
+  if (Replaying()) return;  // the recording plays; the player watches
+  GameKey(key);
+}
+
+void GameWindow::GameKey(std::uint16_t key) {
+  // Written before it is handled: a key that closes the window comes before the close.
+  if (options_.recorder) options_.recorder->Key(key);
+  game_.FormKeyDown(key);
+}
+
+void GameWindow::WindowKeyDown(std::uint16_t key, KeyShift shift) {
+  const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, tickTimer.Enabled(), paused_);
+  if (route.toGame) FormKeyDown(key);
+  switch (route.action) {
+    case WindowAction::None:
+      break;
+    case WindowAction::Pause:
+      Pause();
+      break;
+    case WindowAction::Resume:
+      Resume();
+      break;
+    case WindowAction::ToggleMute:
+      musicPlayer.SetMuted(!musicPlayer.Muted());
+      break;
+    case WindowAction::ToggleFullscreen:
+      SetFullscreen(!Fullscreen());
+      break;
+  }
+}
+
+void GameWindow::FormDeactivate() {
+  // Switching away must not end the round in a crash nobody saw.
+  if (tickTimer.Enabled() && !paused_) Pause();
+}
+
+void GameWindow::Pause() {
+  // The timer holds, so the round's state stays as it is until the resume;
+  // the resumed timer starts a fresh 33 ms schedule.
+  paused_ = true;
+  tickTimer.SetEnabled(false);
+}
+
+void GameWindow::Resume() {
+  paused_ = false;
+  tickTimer.SetEnabled(true);
+}
+
+void GameWindow::Tick() {
+  if (Replaying()) {
+    // The keys recorded between the last tick and this one, then this tick.
+    while (options_.replay->NextIsKey()) GameKey(options_.replay->TakeKey());
+    if (Closed()) return;
+    if (!options_.replay->TakeTick()) EndReplay();  // from here on the player plays
+  }
+  // The autopilot decides before each tick, like a player would.
+  if (options_.autopilot) {
+    autopilot_.BeforeTick(scene, game_.state, tickTimer.Enabled(), [this](std::uint16_t key) { FormKeyDown(key); });
+  }
+  if (options_.recorder) options_.recorder->Tick();
+  game_.Tick();
+  if (Replaying() && !options_.replay->Playing()) {
+    EndReplay();  // the recording ends with this tick
+  } else if (Replaying() && !tickTimer.Enabled()) {
+    replayIdle_ = 0;
+    replayTimer_.SetEnabled(true);  // the keys after the crash
+  }
+  if (tickTimer.Enabled() || Closed()) return;
+  // The round ended.
+  if (options_.recorder) options_.recorder->RoundOver();
+  if (options_.autopilot) autopilotTimer_.SetEnabled(true);  // wait, then restart
+}
+
+void GameWindow::MusicPlayerNotify() {
+  music_.MusicPlayerNotify();
+}
+
+void GameWindow::AutopilotIdle() {
+  // Between rounds, pause a second so the explosion can be seen, then start the
+  // next. While a round runs this timer rests, so frames come only from ticks.
+  if (!tickTimer.Enabled() && !paused_ && ++idlePeriods_ >= 30) FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
+  if (tickTimer.Enabled()) {
+    idlePeriods_ = 0;
+    autopilotTimer_.SetEnabled(false);
+  }
+}
+
+void GameWindow::ReplayIdle() {
+  // No round runs, so the recording's next event is a key, or it has ended.
+  if (!options_.replay->NextIsKey()) {
+    EndReplay();
+    return;
+  }
+  // A second to see the start screen or the explosion, then the keys, one a
+  // period, up to the one that starts a round; tickTimer takes over from there.
+  if (++replayIdle_ < 30) return;
+  GameKey(options_.replay->TakeKey());
+  if (!options_.replay->Playing()) EndReplay();
+  else if (tickTimer.Enabled() || Closed()) replayTimer_.SetEnabled(false);
+}
+
+void GameWindow::EndReplay() {
+  replayTimer_.SetEnabled(false);
+  options_.replay = nullptr;
+  SetCaption("Corvane");
+}
+
+}  // namespace corvane

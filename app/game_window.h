@@ -1,0 +1,84 @@
+// The game window: the scene, the tick timer, the music player, and the five handlers
+// that route the window's events to the game.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "game/autopilot.h"
+#include "game/game.h"
+#include "game/gaps.h"
+#include "app/recorder.h"
+#include "app/replay.h"
+#include "audio/music.h"
+#include "platform/window/form.h"
+#include "platform/window/gamepad.h"
+#include "platform/sound/media_player.h"
+#include "render/marks.h"
+#include "render/painter.h"
+#include "scene/scene.h"
+
+namespace corvane {
+
+struct FormOptions {
+  bool autopilot = false;  // the game plays itself
+  std::optional<std::uint64_t> seed;  // of the gaps; else from the system's entropy
+  Recorder* recorder = nullptr;  // --record: the session goes there
+  Replay* replay = nullptr;      // --replay: played before the player takes over
+  bool mute = false;       // the music starts muted
+  int scale = 1;           // the window this many times as large; 0: the largest that fits
+  bool fullscreen = false;
+};
+
+class GameWindow : public TForm, private FormHost {
+ public:
+  explicit GameWindow(const FormOptions& options);
+  ~GameWindow() override;
+
+  void FormCreate();
+  void FormClose();
+  void FormKeyDown(std::uint16_t key);
+  void Tick();
+  void MusicPlayerNotify();
+  // The window's own keys (pause, mute, fullscreen) first, then the game's.
+  void WindowKeyDown(std::uint16_t key, KeyShift shift);
+  void FormDeactivate();
+
+  // A paused round holds tickTimer; P, Pause or Space resume it.
+  bool Paused() const { return paused_; }
+
+  Scene scene;
+  Timer tickTimer;
+  TMediaPlayer musicPlayer;
+
+ private:
+  // A paused round still runs as far as the rules can tell.
+  bool TimerEnabled() const override { return tickTimer.Enabled() || paused_; }
+  void SetTimerEnabled(bool on) override { tickTimer.SetEnabled(on); }
+  void Close() override { TForm::Close(); }
+  void AutopilotIdle();
+  // A key for the game itself, recorded; the player's, the autopilot's or the replay's.
+  void GameKey(std::uint16_t key);
+  bool Replaying() const { return options_.replay != nullptr; }
+  void ReplayIdle();
+  void EndReplay();
+  void Pause();
+  void Resume();
+
+  FormOptions options_;
+  Music music_{musicPlayer};
+  RandomGaps gaps_;
+  Game game_;
+  Painter painter_;
+  Marks marks_;
+  Gamepads gamepads_;
+  bool paused_ = false;
+  Autopilot autopilot_;  // plays with --autopilot
+  Timer autopilotTimer_;
+  int idlePeriods_ = 0;
+  Timer replayTimer_;  // paces the replay's keys while no round runs
+  int replayIdle_ = 0;
+};
+
+}  // namespace corvane

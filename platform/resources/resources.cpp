@@ -1,0 +1,79 @@
+#include "platform/resources/resources.h"
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#define CORVANE_DECLARE(sym) extern "C" const std::uint8_t sym##_begin[], sym##_end[];
+CORVANE_DECLARE(corvane_res_backdrop)
+CORVANE_DECLARE(corvane_res_stars1)
+CORVANE_DECLARE(corvane_res_stars2)
+CORVANE_DECLARE(corvane_res_obstacle)
+CORVANE_DECLARE(corvane_res_glide)
+CORVANE_DECLARE(corvane_res_boost)
+CORVANE_DECLARE(corvane_res_dive)
+CORVANE_DECLARE(corvane_res_explosion)
+CORVANE_DECLARE(corvane_res_start)
+CORVANE_DECLARE(corvane_res_gameover)
+CORVANE_DECLARE(corvane_res_icon)
+#ifdef CORVANE_WITH_TRACK
+CORVANE_DECLARE(corvane_res_Intro)
+#endif
+#ifdef CORVANE_EMBEDDED_FONTS
+CORVANE_DECLARE(corvane_res_DejaVuSans)
+CORVANE_DECLARE(corvane_res_DejaVuSans_Bold)
+CORVANE_DECLARE(corvane_res_DejaVuSansMono)
+CORVANE_DECLARE(corvane_res_DejaVuSansMono_Bold)
+#endif
+
+namespace corvane {
+
+namespace {
+struct Entry {
+  std::string_view name;
+  const std::uint8_t* begin;
+  const std::uint8_t* end;
+};
+#define CORVANE_ENTRY(name) Entry{#name, corvane_res_##name##_begin, corvane_res_##name##_end}
+const std::array kResources{
+    CORVANE_ENTRY(backdrop), CORVANE_ENTRY(stars1),    CORVANE_ENTRY(stars2),
+    CORVANE_ENTRY(obstacle), CORVANE_ENTRY(glide),     CORVANE_ENTRY(boost),
+    CORVANE_ENTRY(dive),     CORVANE_ENTRY(explosion), CORVANE_ENTRY(start),
+    CORVANE_ENTRY(gameover), CORVANE_ENTRY(icon),
+#ifdef CORVANE_WITH_TRACK
+    CORVANE_ENTRY(Intro),
+#endif
+#ifdef CORVANE_EMBEDDED_FONTS
+    CORVANE_ENTRY(DejaVuSans), CORVANE_ENTRY(DejaVuSans_Bold),
+    CORVANE_ENTRY(DejaVuSansMono), CORVANE_ENTRY(DejaVuSansMono_Bold),
+#endif
+};
+}  // namespace
+
+std::span<const std::uint8_t> Resource(std::string_view name) {
+  for (const Entry& e : kResources) {
+    if (e.name == name) return {e.begin, e.end};
+  }
+  throw std::runtime_error("resource \"" + std::string(name) + "\" not found");
+}
+
+void ReleaseResource(std::span<const std::uint8_t> bytes) {
+#if defined(__unix__)
+  // The resources lie in the executable's read-only data, a mapping of the file
+  // with nothing written to it, so dropping the pages loses nothing. Only the
+  // whole pages inside the resource go; its neighbours' stay.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
+  const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size()) / page * page;
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)bytes;
+#endif
+}
+
+}  // namespace corvane

@@ -1,0 +1,207 @@
+#include "platform/sound/media_player.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/drivers.h"
+#include "platform/os/open_flags.h"
+#include "platform/window/messages.h"
+#include "platform/os/notes.h"
+#include "platform/sound/track_stream.h"
+
+namespace corvane {
+
+namespace {
+// SDL_mixer's music-stopped hook takes no argument: it finds the player here.
+std::atomic<TMediaPlayer*> livePlayer{nullptr};
+
+}  // namespace
+
+void TMediaPlayer::MusicDeleter::operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+
+TMediaPlayer::TMediaPlayer() {
+  TMediaPlayer* none = nullptr;
+  if (!livePlayer.compare_exchange_strong(none, this)) {
+    throw std::logic_error("there is one media player: SDL_mixer has one music stream");
+  }
+  endMessage_ = RegisterMessage([this](std::uint32_t id) { Ended(id); });
+  failMessage_ = RegisterMessage([this](std::uint32_t id) { Failed(id); });
+  if (endMessage_ == 0 || failMessage_ == 0) {
+    NoteOnce("SDL has no event types left: the music's ends and failures will not be reported");
+  }
+}
+
+TMediaPlayer::~TMediaPlayer() {
+  Close();
+  UnregisterMessage(endMessage_);
+  UnregisterMessage(failMessage_);
+  livePlayer = nullptr;
+}
+
+void TMediaPlayer::Mixed(void* player, std::uint8_t*, int) {
+  // Runs under SDL's audio lock, which SDL_mixer's calls here take again
+  // (SDL's mutexes are recursive).
+  auto* self = static_cast<TMediaPlayer*>(player);
+  if (!Mix_PlayingMusic()) return;
+  const double at = Mix_GetMusicPosition(nullptr);  // the music playing
+  if (at < 0) return;  // the codec cannot tell where it is: no end can be seen
+  std::lock_guard<std::mutex> hold(self->lock_);
+  if (!self->sounding_) return;
+  // The decoder went back to the start: the track ended within this mix and
+  // the restart prepared for it took over at the next sample.
+  if (at < self->position_ && self->soundPlay_ != 0) {
+    PostMessage(self->endMessage_, std::exchange(self->soundPlay_, 0));
+  }
+  self->position_ = at;
+}
+
+void TMediaPlayer::Stopped() {
+  // The music loops until we halt it, so stopping by itself is a failure.
+  TMediaPlayer* self = livePlayer;
+  if (!self) return;
+  std::lock_guard<std::mutex> hold(self->lock_);
+  self->sounding_ = false;
+  if (self->soundPlay_ != 0) PostMessage(self->failMessage_, std::exchange(self->soundPlay_, 0));
+}
+
+void TMediaPlayer::Open() {
+  if (!audioOpen_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      throw std::runtime_error(std::string("cannot start audio: ") + SDL_GetError());
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kChunkSamples) != 0) {
+      const std::string why = Mix_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      throw std::runtime_error("cannot open the audio device: " + why);
+    }
+    audioOpen_ = true;
+    NoteDriver("audio", SDL_GetCurrentAudioDriver());
+    Mix_VolumeMusic(muted_ ? 0 : MIX_MAX_VOLUME);
+    Mix_HookMusicFinished(&TMediaPlayer::Stopped);
+    Mix_SetPostMix(&TMediaPlayer::Mixed, this);
+  }
+  Halt();
+  music_.reset();
+  const std::string named = "cannot open \"" + FileName + "\": ";
+  // The decoder reads the preamble, then the file through a descriptor: the
+  // one we were given, or the file opened by name (without waiting on a FIFO).
+  int opened = -1;
+  std::uint64_t length = File.length;
+  if (File.fd < 0) {
+    opened = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (opened < 0 || fstat(opened, &st) != 0) {
+      const int err = errno;
+      if (opened >= 0) close(opened);
+      throw std::runtime_error(named + std::strerror(err));
+    }
+    length = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  }
+  SDL_RWops* stream = OpenTrackStream(Preamble, File.fd >= 0 ? File.fd : opened, length);
+  if (opened >= 0) close(opened);
+  if (!stream) throw std::runtime_error(named + SDL_GetError());
+  music_.reset(Mix_LoadMUS_RW(stream, 1));
+  if (!music_) throw std::runtime_error(named + Mix_GetError());
+  if (Mix_GetMusicPosition(music_.get()) < 0) {
+    NoteOnce(std::string("cannot read the music's position on SDL's ") + SDL_GetCurrentAudioDriver() +
+             " audio driver: the track's ends cannot be seen and are not reported");
+  }
+}
+
+void TMediaPlayer::Halt() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    sounding_ = false;
+    soundPlay_ = 0;  // the stop we ask for is no failure
+  }
+  if (audioOpen_) Mix_HaltMusic();
+}
+
+void TMediaPlayer::SetMuted(bool on) {
+  muted_ = on;
+  // The decoder keeps running at volume 0, so the position moves on as heard.
+  if (audioOpen_) Mix_VolumeMusic(on ? 0 : MIX_MAX_VOLUME);
+}
+
+void TMediaPlayer::Close() {
+  playId_ = 0;  // whatever was awaited is aborted
+  Halt();       // the sound stops before anything else goes
+  music_.reset();
+  if (audioOpen_) {
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_HookMusicFinished(nullptr);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioOpen_ = false;
+  }
+}
+
+void TMediaPlayer::Play() {
+  if (!music_) return;
+  const std::uint32_t previous = playId_;
+  playId_ = ++lastId_ == 0 ? ++lastId_ : lastId_;
+  Notify = false;
+  bool start = false;
+  {
+    // Decided and recorded under the lock the audio thread takes at an end,
+    // so an end cannot fall between the two and be lost.
+    std::lock_guard<std::mutex> hold(lock_);
+    if (sounding_) {
+      soundPlay_ = playId_;  // playing, or the restart after an end: carry on from here
+    } else {
+      sounding_ = start = true;
+      soundPlay_ = playId_;
+      position_ = 0;
+    }
+  }
+  // Loops without end: the decoder goes back to the start within the mix in
+  // which the track ends. Each end is reported, and Ended stops the sound when
+  // its handler does not play again.
+  if (start && Mix_PlayMusic(music_.get(), -1) != 0) {
+    std::lock_guard<std::mutex> hold(lock_);
+    sounding_ = false;
+    soundPlay_ = 0;
+    playId_ = 0;
+  }
+  if (previous != 0 && previous != playId_ && OnNotify) {
+    NotifyValue = MediaNotify::Superseded;  // the earlier play's notification is replaced
+    OnNotify();
+  }
+}
+
+void TMediaPlayer::Ended(std::uint32_t id) {
+  if (id == 0) return;
+  if (id != playId_) {
+    NotifyValue = MediaNotify::Superseded;
+    if (OnNotify) OnNotify();
+    return;
+  }
+  playId_ = 0;
+  NotifyValue = MediaNotify::Successful;
+  try {
+    if (OnNotify) OnNotify();
+  } catch (...) {
+    if (playId_ == 0) Halt();
+    throw;
+  }
+  if (playId_ == 0) Halt();  // the handler did not play again: the prepared restart goes
+}
+
+void TMediaPlayer::Failed(std::uint32_t id) {
+  if (id == 0 || id != playId_) return;
+  playId_ = 0;
+  NotifyValue = MediaNotify::Failure;
+  if (OnNotify) OnNotify();
+}
+
+}  // namespace corvane

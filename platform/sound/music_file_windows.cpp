@@ -1,0 +1,200 @@
+// Windows: the music file with the same promises as on Linux, through the
+// Windows file API. The track is written to a file that deletes itself when
+// its handle closes (so a kill while writing leaves nothing), given its name
+// with a hard link that never replaces anything, and deleted at close only if
+// the name still leads to the very file we hold open.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstring>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/sound/music_file.h"
+#include "platform/os/windows_text.h"
+
+namespace corvane {
+
+namespace {
+
+std::string FullPath(const std::string& name) {
+  wchar_t buf[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameW(Wide(name).c_str(), static_cast<DWORD>(std::size(buf)), buf, nullptr);
+  return n > 0 && n < std::size(buf) ? Narrow(buf) : name;
+}
+
+[[noreturn]] void Fail(const std::string& name, const std::string& why) {
+  throw std::runtime_error("cannot create " + FullPath(name) + ": " + why);
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  Handle(Handle&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
+  Handle& operator=(Handle&& o) noexcept {
+    if (this != &o) {
+      if (valid()) CloseHandle(h_);
+      h_ = std::exchange(o.h_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+
+ private:
+  HANDLE h_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// What is at `name` itself, never what a link there leads to.
+Handle OpenName(const std::string& name, DWORD access) {
+  return Handle(CreateFileW(Wide(name).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+struct Identity {
+  DWORD volume;
+  DWORD high, low;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+bool IsPlainFile(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(h, &info) &&
+         !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+         GetFileType(h) == FILE_TYPE_DISK;
+}
+
+bool SameContents(HANDLE h, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> buf(1 << 16);
+  std::size_t at = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) return false;
+    if (got == 0) break;
+    if (at + got > bytes.size() || std::memcmp(buf.data(), bytes.data() + at, got) != 0) return false;
+    at += got;
+  }
+  return at == bytes.size();
+}
+
+// The file at `name` when it is our own track left by a run that could not
+// clean up; nothing when there is none. Anything else is in the way.
+std::optional<Handle> CheckWhatIsThere(const std::string& name, std::span<const std::uint8_t> bytes) {
+  Handle there = OpenName(name, GENERIC_READ);
+  if (!there.valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    Fail(name, Reason(error));
+  }
+  if (!IsPlainFile(there.get())) Fail(name, "something that is not a file is in the way; it was left alone");
+  if (!SameContents(there.get(), bytes)) Fail(name, "a different file of that name is in the way; it was left alone");
+  return std::optional<Handle>(std::move(there));
+}
+
+// A C runtime descriptor over `h` for WrittenFile, which keeps it open.
+int Descriptor(Handle h) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h.get()), _O_RDONLY | _O_BINARY);
+  if (fd >= 0) h.release();
+  return fd;
+}
+
+}  // namespace
+
+WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
+                           const std::function<void()>& meanwhile) {
+  std::optional<Handle> leftover = CheckWhatIsThere(name, bytes);
+  if (meanwhile) meanwhile();
+  if (leftover) {
+    // Byte for byte our track: taken over as it is, held from now on.
+    const int fd = Descriptor(std::move(*leftover));
+    if (fd < 0) Fail(name, std::strerror(errno));
+    return WrittenFile(name, fd);
+  }
+
+  // Written under a fresh name to a file that goes when its handle closes,
+  // whichever way the program ends; the real name is a second link to it.
+  Handle temp;
+  std::random_device random;
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string tempName;
+  for (int attempt = 0; attempt < 100 && !temp.valid(); ++attempt) {
+    tempName = name + ".";
+    for (int i = 0; i < 6; ++i) tempName += kLetters[random() % (sizeof kLetters - 1)];
+    temp = Handle(CreateFileW(Wide(tempName).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!temp.valid() && GetLastError() != ERROR_FILE_EXISTS) Fail(name, Reason(GetLastError()));
+  }
+  if (!temp.valid()) Fail(name, Reason(GetLastError()));
+  for (std::size_t at = 0; at < bytes.size();) {
+    DWORD wrote = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
+    if (!WriteFile(temp.get(), bytes.data() + at, chunk, &wrote, nullptr) || wrote == 0) {
+      Fail(name, Reason(GetLastError()));
+    }
+    at += wrote;
+  }
+  if (!FlushFileBuffers(temp.get())) Fail(name, Reason(GetLastError()));
+  // A hard link never replaces: whatever came meanwhile stays.
+  if (!CreateHardLinkW(Wide(name).c_str(), Wide(tempName).c_str(), nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      Fail(name, "a file of that name appeared meanwhile; it was left alone");
+    }
+    Fail(name, Reason(error));
+  }
+  // Held by the name, checked to be the file just written; the temporary
+  // name goes with its handle.
+  Handle ours = OpenName(name, GENERIC_READ);
+  const auto want = IdentityOf(temp.get());
+  if (!ours.valid() || !want || IdentityOf(ours.get()) != want) {
+    Fail(name, "the file was replaced while it was being placed; it was left alone");
+  }
+  SetFilePointer(ours.get(), 0, nullptr, FILE_BEGIN);
+  const int fd = Descriptor(std::move(ours));
+  if (fd < 0) Fail(name, std::strerror(errno));
+  return WrittenFile(name, fd);
+}
+
+WrittenFile::~WrittenFile() {
+  if (fd_ >= 0) _close(fd_);
+}
+
+bool WrittenFile::StillOurs() const {
+  if (fd_ < 0) return false;
+  const auto held = IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)));
+  Handle there = OpenName(name_, FILE_READ_ATTRIBUTES);
+  return held && there.valid() && IdentityOf(there.get()) == held;
+}
+
+void DeleteWrittenFile(const WrittenFile& file) {
+  if (file.fd() < 0) return;
+  const auto held = IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd())));
+  // Deleted through a handle that is checked to be our file, so nothing that
+  // took the name meanwhile can be hit.
+  Handle there = OpenName(file.name(), DELETE | FILE_READ_ATTRIBUTES);
+  if (!held || !there.valid() || IdentityOf(there.get()) != held) return;
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  SetFileInformationByHandle(there.get(), FileDispositionInfo, &dispose, sizeof dispose);
+}
+
+}  // namespace corvane

@@ -1,0 +1,166 @@
+#include "platform/window/application.h"
+
+#include <SDL.h>
+
+#include <clocale>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drivers.h"
+#include "platform/errorbox/error_box.h"
+#include "platform/window/form.h"
+#include "platform/sdl_error.h"
+#include "platform/os/signals.h"
+
+namespace corvane {
+
+TApplication Application;
+
+namespace {
+// Drivers that draw nowhere: a window there cannot be seen, nor a box dismissed.
+bool Headless(std::string_view driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+
+// Which displays were tried, for the error when none answered: the player
+// needs to hear "not set" only when nothing is set.
+std::string DisplaysTried() {
+  std::string tried;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    tried += (tried.empty() ? " at " : " nor at ") + std::string(name) + "=" + value;
+  }
+  return tried.empty() ? " (neither DISPLAY nor WAYLAND_DISPLAY is set)" : tried;
+}
+}  // namespace
+
+void TApplication::Initialize() {
+  // Captions are UTF-8 ("Corvane – replay"); Xlib converts a window's title
+  // through the C library's locale, which stays plain ASCII until the program
+  // picks one, and then drops the title's UTF-8 form.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+#if defined(__GLIBC__)
+  // Pictures and decoding buffers of a frame's size come and go at start-up
+  // and at the first round. Mapped each on their own, they go back to the
+  // system when freed; glibc would otherwise raise this threshold after the
+  // first such free and keep the later ones in its heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+  // The windows' class (WM_CLASS on X11, the app id on Wayland) ties them to
+  // the desktop entry of that name: its icon and name in the task bar. SDL
+  // reads these when its video starts; a player's own setting stands.
+#ifndef _WIN32
+  if (!AppId.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", AppId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", AppId.c_str(), 0);
+  }
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
+  initialized_ = true;
+  RouteCloseSignals();
+  // With no reachable display SDL falls back to a driver that draws nowhere;
+  // the game would then run, and play its music, with no window to be seen.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (Headless(driver) && (asked == nullptr || SDL_strcasecmp(asked, driver.data()) != 0)) {
+    Finalize();
+    throw std::runtime_error("cannot open a window: no display could be reached" + DisplaysTried());
+  }
+  NoteDriver("video", driver.data());
+  // Frames are composed in software and shown through the window surface. On
+  // X11 SDL's native framebuffer (shared memory) does that at a tenth of the
+  // cost of its GL path; Windows, offscreen and dummy have one too. Wayland has
+  // no native framebuffer, and with the hint set there SDL gives no window
+  // surface at all.
+  if (driver == "x11" || driver == "windows" || driver == "offscreen" || driver == "dummy") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+}
+
+void TApplication::Finalize() {
+  if (initialized_) {
+    StopRoutingToSdl();
+    SDL_Quit();
+  }
+  initialized_ = false;
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowException(e);
+  }
+}
+
+void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
+
+void TApplication::ShowError(const std::string& message) {
+  std::cerr << ExeName << ": " << message << std::endl;
+  SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
+#ifdef _WIN32
+  // The system's own box, which looks like every other on the desktop.
+  WaitForBox([&] { SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(), owner); });
+#else
+  // Ours on X11 and Wayland: SDL's forks a child there, needs the server's core
+  // fonts (X11) or zenity (Wayland), does not wrap, and can open off-screen.
+  try {
+    WaitForBox([&] { ShowErrorBox(Title, message, owner); });
+  } catch (const std::exception& e) {
+    std::cerr << ExeName << ": no error box could be shown: " << e.what() << std::endl;
+  }
+#endif
+}
+
+void TApplication::Run(TForm& form) {
+  MainForm = &form;
+  form.Show();
+  while (!form.Closed()) {
+    // A close signal's quit event may have come before SDL's queue ran.
+    if (CloseRequested()) {
+      form.Close();
+      break;
+    }
+    // Sleep until the next message or the earliest due timer.
+    const auto now = Timer::Clock::now();
+    int timeout = -1;
+    for (const Timer* t : form.Timers()) {
+      if (!t->Enabled()) continue;
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(t->Due() - now).count();
+      const int ms = static_cast<int>(std::max<long long>(0, wait));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+      form.Dispatch(e);
+      while (!form.Closed() && SDL_PollEvent(&e)) form.Dispatch(e);
+    }
+    // By index, read afresh each time: a handler may make or destroy timers. One
+    // that shifts down past the index is only seen on the next pass, at once.
+    const std::vector<Timer*>& timers = form.Timers();
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+      Timer* t = timers[i];
+      const auto at = Timer::Clock::now();
+      if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
+      t->Expired(at);
+      const bool redraws = t->Redraws;  // read now: the timer may go while its handler runs
+      if (t->OnTimer) {
+        const std::function<void()> handler = t->OnTimer;  // the timer may go while it runs
+        Guard(handler);
+      }
+      if (redraws) form.Invalidate();
+    }
+    form.Update();
+  }
+  MainForm = nullptr;
+}
+
+}  // namespace corvane

@@ -1,0 +1,93 @@
+// Our stand-in for the desktop toolkit's window: a fixed-size top-level window
+// with a caption, an icon, key-down events with virtual key codes, periodic
+// timers, a frame presented in one piece, and closing by the user or from code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_ptrs.h"
+#include "platform/window/timer.h"
+#include "platform/window/view.h"
+
+namespace corvane {
+
+// What comes with a key-down besides its code.
+struct KeyShift {
+  bool Alt = false;     // an Alt key is held
+  bool Repeat = false;  // an auto-repeat of a held key
+};
+
+class TForm {
+ public:
+  struct Settings {
+    std::string Caption;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    int Left = 0;  // outer frame's position on the screen, kept inside the display
+    int Top = 0;
+    int Scale = 1;  // the client area this many times as large; 0: the largest that fits
+    bool Fullscreen = false;
+  };
+
+  explicit TForm(Settings settings);
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  std::function<void()> OnCreate;
+  std::function<void()> OnClose;
+  std::function<void(std::uint16_t key, KeyShift shift)> OnKeyDown;
+  std::function<void(int button)> OnMouseDown;  // SDL_BUTTON_LEFT, ...
+  // The window lost the keyboard focus or was minimised.
+  std::function<void()> OnDeactivate;
+  // SDL events the form has no use for itself, such as the gamepads'.
+  std::function<void(const SDL_Event& e)> OnOtherEvent;
+  // Composes the frame, ClientWidth x ClientHeight, into the target: at 1:1
+  // the window's own surface; larger, a frame the form then scales. The form
+  // shows it in one piece.
+  std::function<void(SDL_Surface* target)> OnPaint;
+
+  // Creates the window (hidden until Show) with the icon from the named embedded
+  // picture, then runs OnCreate.
+  void Create(const char* iconResource);
+  void Show();
+  // The window's title, UTF-8.
+  void SetCaption(const std::string& caption);
+  // Runs OnClose, then destroys the window; the message loop ends with it.
+  void Close();
+  bool Closed() const { return closed_; }
+
+  // Switches between the window and fullscreen on the window's display.
+  void SetFullscreen(bool on);
+  bool Fullscreen() const { return fullscreen_; }
+  int Scale() const { return scale_; }
+
+  // Asks for a redraw once the current message has been handled.
+  void Invalidate() { dirty_ = true; }
+  // Draws now if a redraw was asked for.
+  void Update();
+
+  // One message from the loop; returns after its handler ran.
+  void Dispatch(const SDL_Event& e);
+
+  const std::vector<Timer*>& Timers() const { return timers_; }
+  SDL_Window* Handle() const { return window_.get(); }
+
+ private:
+  friend class Timer;
+  Settings settings_;
+  WindowPtr window_;
+  std::vector<Timer*> timers_;  // those alive, in the order they were made
+  int timersMade_ = 0;
+  View view_;
+  int scale_ = 1;
+  bool fullscreen_ = false;
+  bool closed_ = false;
+  bool dirty_ = true;
+  bool drawFailed_ = false;  // the last frame could not be drawn, and the player was told
+};
+
+}  // namespace corvane

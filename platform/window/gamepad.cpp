@@ -1,0 +1,126 @@
+#include "platform/window/gamepad.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <iostream>
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint16_t kSpace = 32;
+
+// Controller button -> virtual key code. The face buttons, shoulders and Start
+// are the space bar; the rest keep the codes the desktop gives gamepad buttons.
+constexpr auto kPadTable = std::to_array<std::pair<SDL_GameControllerButton, std::uint16_t>>({
+    {SDL_CONTROLLER_BUTTON_A, kSpace},           {SDL_CONTROLLER_BUTTON_B, kSpace},
+    {SDL_CONTROLLER_BUTTON_X, kSpace},           {SDL_CONTROLLER_BUTTON_Y, kSpace},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kSpace}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kSpace},
+    {SDL_CONTROLLER_BUTTON_START, kSpace},       {SDL_CONTROLLER_BUTTON_BACK, 0xD0},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0xD1},     {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0xD2},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0xCB},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0xCC},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0xCD},     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0xCE},
+});
+
+}  // namespace
+
+std::uint16_t PadButtonKey(int button) {
+  for (const auto& [b, key] : kPadTable) {
+    if (b == button) return key;
+  }
+  // Guide, paddles, touchpad: no code of their own. Past every key's code
+  // (those end below 0x300), one per button.
+  return static_cast<std::uint16_t>(0x300 + (button & 0xFF));
+}
+
+void Gamepads::CloseController::operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+
+Gamepads::Gamepads(TForm& owner, KeyHandler onKey)
+    : onKey_(std::move(onKey)), start_(owner), repeat_(owner), poll_(owner) {
+  repeat_.OnTimer = [this] { Repeat(); };
+  poll_.Interval = kPadPollMs;
+  poll_.Redraws = false;
+  start_.Interval = 1;
+  start_.Redraws = false;
+  start_.OnTimer = [this] { Start(); };
+  start_.SetEnabled(true);
+}
+
+void Gamepads::Start() {
+  start_.SetEnabled(false);
+  // Controllers already plugged in arrive as "added" events, like new ones.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    std::cerr << "corvane: no gamepads: " << SDL_GetError() << "\n";
+    return;
+  }
+  started_ = true;
+}
+
+Gamepads::~Gamepads() {
+  open_.clear();
+  if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool Gamepads::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      // e.cdevice.which is the device index here; events name the instance id.
+      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+        open_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))].reset(c);
+        poll_.SetEnabled(true);
+      } else {
+        std::cerr << "corvane: cannot open a gamepad: " << SDL_GetError() << "\n";
+      }
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (e.cdevice.which == heldPad_) {
+        heldPad_ = heldButton_ = -1;
+        repeat_.SetEnabled(false);
+      }
+      open_.erase(e.cdevice.which);
+      poll_.SetEnabled(!open_.empty());
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN: {
+      const std::uint16_t key = PadButtonKey(e.cbutton.button);
+      if (key == kSpace) {
+        // The latest press repeats, as with keys.
+        heldPad_ = e.cbutton.which;
+        heldButton_ = e.cbutton.button;
+        repeat_.SetEnabled(false);
+        repeat_.Interval = kPadRepeatDelayMs;
+        repeat_.SetEnabled(true);
+      }
+      onKey_(key, false);
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONUP:
+      if (e.cbutton.which == heldPad_ && e.cbutton.button == heldButton_) {
+        heldPad_ = heldButton_ = -1;
+        repeat_.SetEnabled(false);
+      }
+      return true;
+    case SDL_CONTROLLERDEVICEREMAPPED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERTOUCHPADDOWN:
+    case SDL_CONTROLLERTOUCHPADMOTION:
+    case SDL_CONTROLLERTOUCHPADUP:
+    case SDL_CONTROLLERSENSORUPDATE:
+      return true;  // sticks, triggers, touchpads and sensors steer nothing here
+    default:
+      return false;
+  }
+}
+
+void Gamepads::Repeat() {
+  if (repeat_.Interval != kPadRepeatPeriodMs) {
+    // The delay is over: from now on the repeat rate, on a grid from here.
+    repeat_.SetEnabled(false);
+    repeat_.Interval = kPadRepeatPeriodMs;
+    repeat_.SetEnabled(true);
+  }
+  onKey_(kSpace, true);
+}
+
+}  // namespace corvane

@@ -1,0 +1,45 @@
+#include "platform/window/timing_log.h"
+
+#include <cstdlib>
+
+namespace corvane {
+
+namespace {
+
+long long Ns(TimingLog::Clock::time_point t) {
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
+
+}  // namespace
+
+TimingLog& TimingLog::Get() {
+  static TimingLog log;
+  return log;
+}
+
+TimingLog::TimingLog() {
+  if (const char* path = std::getenv("CORVANE_TICK_LOG")) file_ = std::fopen(path, "w");
+}
+
+TimingLog::~TimingLog() {
+  if (file_) std::fclose(file_);
+}
+
+void TimingLog::Started(int timer, Clock::time_point due) {
+  if (file_) std::fprintf(file_, "start %d %lld\n", timer, Ns(due));
+}
+
+void TimingLog::Expired(int timer, Clock::time_point due, Clock::time_point now) {
+  if (file_) std::fprintf(file_, "tick %d %lld %lld\n", timer, Ns(due), Ns(now));
+}
+
+void TimingLog::Presented() {
+  if (!file_ || shown_) return;
+  shown_ = true;
+  const auto wall = std::chrono::system_clock::now().time_since_epoch();
+  std::fprintf(file_, "frame %lld %lld\n", Ns(Clock::now()),
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
+  std::fflush(file_);
+}
+
+}  // namespace corvane
