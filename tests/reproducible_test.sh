@@ -3,8 +3,8 @@
 # same bytes: corvane.exe, corvane-sim.exe, the zip and the installer (`make
 # windows`) and the Debian package (`make deb`, which is `make package` without
 # lintian). The second build runs later, in a longer folder, with another umask,
-# time zone and locale, and compiles without ccache, so a folder, a clock, a
-# mode or an object the first took from the cache shows up as a difference.
+# time zone and locale, so a folder, a clock or a mode that reaches an artefact
+# shows up as a difference.
 # Each build's printed sums are those of its files, and the archives store the
 # commit's time for every entry, in byte order of the names.
 #
@@ -25,10 +25,13 @@ done
 commit=$(git -C "$src" rev-parse HEAD)
 epoch=$(git -C "$src" log -1 --format=%ct HEAD)
 rm -rf "$work" && mkdir -p "$work"
-# The first build may take objects from ccache (the last run's, in the same
-# folder). Without a base folder: ccache would hand the compiler relative
-# paths, which end up in the debug information the .deb's build IDs hash.
+# Each build compiles through a ccache of its own, kept between runs: its
+# objects were always compiled in its own folder, never taken from the other's,
+# so a warm run costs little and still compares two compilations. No base
+# folder: ccache would hand the compiler relative paths, which end up in the
+# debug information the .deb's build IDs hash.
 unset CCACHE_BASEDIR SOURCE_DATE_EPOCH
+caches=$work.ccache
 
 build() { # folder, then VAR=value... for the build's environment
   local dir=$1; shift
@@ -41,8 +44,8 @@ build() { # folder, then VAR=value... for the build's environment
 }
 one=$work/one
 two=$work/the-second-folder-with-a-longer-name
-build "$one" TZ=UTC LC_ALL=C
-UMASK=077 build "$two" TZ=Pacific/Auckland LC_ALL=C.UTF-8 CCACHE_DISABLE=1
+build "$one" TZ=UTC LC_ALL=C CCACHE_DIR="$caches/one"
+UMASK=077 build "$two" TZ=Pacific/Auckland LC_ALL=C.UTF-8 CCACHE_DIR="$caches/two"
 
 # Every artefact, listed in the sums each build printed and kept.
 artefacts="build-windows/corvane.exe
