@@ -36,7 +36,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test build deps asset-deps assets bench screenshot clean install uninstall package deb \
+.PHONY: run test check build deps asset-deps assets bench screenshot clean install uninstall package deb \
         sanitize-build fuzz soak windows test-windows bench-windows
 
 run: build
@@ -48,6 +48,11 @@ test: build sanitize-build windows
 	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
+
+# The inner loop: the tests labelled unit (no display, no real time; well under
+# a minute), after building what changed.
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
 # The Linux tree knows where the Windows tree is, so its ctest runs the windows
 # tests too (they skip while the Windows programs are not built).
@@ -96,6 +101,9 @@ assets: asset-deps build
 bench: build
 	$(BUILD)/bench/corvane-bench
 	bench/live_scaled.sh $(BUILD)/corvane $(BUILD)/bench/corvane-floor assets/Intro.mp3
+	bench/replay_costs.sh $(BUILD)/corvane
+	launcher=$$(mktemp -d) && cp $(BUILD)/corvane "$$launcher/" && \
+	  $(BUILD)/bench/corvane-signal-window "$$launcher/corvane"; rm -rf "$$launcher"
 
 # The Windows build's figures under Wine, beside the Linux build's.
 bench-windows: build windows

@@ -1,5 +1,7 @@
 #include "app/game_window.h"
 
+#include <iostream>
+
 #include "app/window_keys.h"
 #include "audio/music.h"
 #include "game/autopilot.h"
@@ -124,22 +126,40 @@ void GameWindow::Resume() {
 
 void GameWindow::Tick() {
   if (Replaying()) {
-    // The keys recorded between the last tick and this one, then this tick.
+    // The keys recorded between the last tick and this one, then this tick:
+    // one of a `tick N`, or one of an `auto N`, which the autopilot plays.
     while (options_.replay->NextIsKey()) GameKey(options_.replay->TakeKey());
     if (Closed()) return;
-    if (!options_.replay->TakeTick()) EndReplay();  // from here on the player plays
+    if (options_.replay->TakeAuto()) {
+      ReplayAutopilot();
+      if (Closed()) return;
+    } else if (!options_.replay->TakeTick()) {
+      EndReplay();  // from here on the player plays
+    }
   }
   // The autopilot decides before each tick, like a player would.
   if (options_.autopilot) {
     autopilot_.BeforeTick(scene, game_.state, tickTimer.Enabled(), [this](std::uint16_t key) { FormKeyDown(key); });
   }
+  RunTick();
+}
+
+void GameWindow::ReplayAutopilot() {
+  autopilot_.BeforeTick(scene, game_.state, tickTimer.Enabled(), [this](std::uint16_t key) { GameKey(key); });
+}
+
+void GameWindow::RunTick() {
   if (options_.recorder) options_.recorder->Tick();
   game_.Tick();
-  if (Replaying() && !options_.replay->Playing()) {
-    EndReplay();  // the recording ends with this tick
-  } else if (Replaying() && !tickTimer.Enabled()) {
-    replayIdle_ = 0;
-    replayTimer_.SetEnabled(true);  // the keys after the crash
+  if (Replaying()) {
+    // A round that ended leaves the rest of its `tick N` with nothing to do.
+    if (!tickTimer.Enabled()) options_.replay->DropTicks();
+    if (!options_.replay->Playing()) {
+      EndReplay();  // the recording ends with this tick
+    } else if (!tickTimer.Enabled()) {
+      replayIdle_ = 0;
+      replayTimer_.SetEnabled(true);  // the keys after the crash
+    }
   }
   if (tickTimer.Enabled() || Closed()) return;
   // The round ended.
@@ -162,7 +182,22 @@ void GameWindow::AutopilotIdle() {
 }
 
 void GameWindow::ReplayIdle() {
-  // No round runs, so the recording's next event is a key, or it has ended.
+  // No round runs: ticks pass with nothing to do, and the recording's next
+  // event is a key, a period of the autopilot's, or its end.
+  options_.replay->DropTicks();
+  if (options_.replay->TakeAuto()) {
+    // One period each: the autopilot may start a round, whose first tick then
+    // runs in this same period; tickTimer takes over from the next.
+    ReplayAutopilot();
+    if (Closed()) return;
+    if (tickTimer.Enabled()) {
+      replayTimer_.SetEnabled(false);
+      RunTick();
+    } else if (!options_.replay->Playing()) {
+      EndReplay();
+    }
+    return;
+  }
   if (!options_.replay->NextIsKey()) {
     EndReplay();
     return;
@@ -177,6 +212,10 @@ void GameWindow::ReplayIdle() {
 
 void GameWindow::EndReplay() {
   replayTimer_.SetEnabled(false);
+  // A file changed after its check: said, and the player plays from here.
+  if (!options_.replay->Problem().empty()) {
+    std::cerr << "corvane: replay ended early: " << options_.replay->Problem() << '\n';
+  }
   options_.replay = nullptr;
   SetCaption("Corvane");
 }

@@ -6,15 +6,15 @@
 #include <memory>
 #include <optional>
 
-#include "game/autopilot.h"
-#include "game/game.h"
-#include "game/gaps.h"
 #include "app/recorder.h"
 #include "app/replay.h"
 #include "audio/music.h"
+#include "game/autopilot.h"
+#include "game/game.h"
+#include "game/gaps.h"
+#include "platform/sound/media_player.h"
 #include "platform/window/form.h"
 #include "platform/window/gamepad.h"
-#include "platform/sound/media_player.h"
 #include "render/marks.h"
 #include "render/painter.h"
 #include "scene/scene.h"
@@ -62,6 +62,10 @@ class GameWindow : public TForm, private FormHost {
   void GameKey(std::uint16_t key);
   bool Replaying() const { return options_.replay != nullptr; }
   void ReplayIdle();
+  // One period of a replayed `auto N`: the autopilot decides before the tick.
+  void ReplayAutopilot();
+  // The tick itself, and what follows from a round's end.
+  void RunTick();
   void EndReplay();
   void Pause();
   void Resume();

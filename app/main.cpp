@@ -3,16 +3,19 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "app/game_window.h"
 #include "app/options.h"
-#include "platform/os/runtime_folder.h"
 #include "app/session_files.h"
 #include "cli/args.h"
-#include "platform/window/application.h"
+#include "platform/os/notes.h"
+#include "platform/os/runtime_folder.h"
 #include "platform/os/signals.h"
+#include "platform/window/application.h"
+#include "sim/quoted.h"
 
 // Where --runtime-dir keeps the music file, as --help names it.
 #ifdef _WIN32
@@ -27,7 +30,7 @@ namespace {
 int Printed() {
   std::cout.flush();
   if (std::cout) return 0;
-  std::cerr << "corvane: cannot write to standard output: " << std::strerror(errno) << '\n';
+  corvane::ErrorLine() << "cannot write to standard output: " << std::strerror(errno) << '\n';
   return 1;
 }
 
@@ -41,20 +44,29 @@ int main(int argc, char** argv) {
   FormOptions options;
   bool runtimeFolder = false;
   std::string recordPath, replayPath;
+  std::set<std::string_view> seen;
   ArgWalker args(argc, argv);
   while (args.Next()) {
     const std::string_view a = args.Name();
     if (!args.IsOption()) {
-      std::cerr << "corvane: unexpected argument '" << a << "': the game takes options only (see --help)\n";
+      ErrorLine() << "unexpected argument " << Quoted(a) << ": the game takes options only (see --help)\n";
+      return 2;
+    } else if (a == "--") {
+      // "--=x": a value with no option's name before it.
+      ErrorLine() << Quoted(std::string(a) + "=" + std::string(*args.TakeValue())) << " names no option (see --help)\n";
+      return 2;
+    } else if (!seen.insert(a).second) {
+      // Which one was meant cannot be told; the last silently winning would hide it.
+      ErrorLine() << "option " << Quoted(a) << " is given twice (see --help)\n";
       return 2;
     } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" ||
                                          a == "--fullscreen" || a == "--help" || a == "--version")) {
-      std::cerr << "corvane: option '" << a << "' takes no value (see --help)\n";
+      ErrorLine() << "option '" << a << "' takes no value (see --help)\n";
       return 2;
     } else if (a == "--record" || a == "--replay") {
       const auto value = args.TakeValue();
       if (!value || value->empty()) {
-        std::cerr << "corvane: " << a << " needs a file name\n";
+        ErrorLine() << a << " needs a file name\n";
         return 2;
       }
       (a == "--record" ? recordPath : replayPath) = std::string(*value);
@@ -70,7 +82,7 @@ int main(int argc, char** argv) {
       const auto value = args.TakeValue();
       const std::optional<int> scale = value ? ParseScale(*value) : std::nullopt;
       if (!scale) {
-        std::cerr << "corvane: --scale takes a whole number from 1 to 8, or auto (see --help)\n";
+        ErrorLine() << "--scale takes a whole number from 1 to 8, or auto (see --help)\n";
         return 2;
       }
       options.scale = *scale;
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
       std::cout << "corvane " CORVANE_VERSION "\n";
       return Printed();
     } else {
-      std::cerr << "corvane: unknown option '" << a << "' (see --help)\n";
+      ErrorLine() << "unknown option " << Quoted(a) << " (see --help)\n";
       return 2;
     }
   }
@@ -113,14 +125,13 @@ int main(int argc, char** argv) {
   try {
     files = OpenSessionFiles(recordPath, replayPath, options);
   } catch (const std::exception& e) {
-    std::cerr << "corvane: " << e.what() << '\n';
+    ErrorLine() << e.what() << '\n';
     return 2;
   }
 
   if (runtimeFolder) EnterRuntimeFolder();
 
   Application.Title = "Corvane";
-  Application.ExeName = "corvane";
   Application.AppId = "io.github.corvane.Corvane";
   int status = 0;
   try {

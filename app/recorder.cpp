@@ -1,5 +1,7 @@
 #include "app/recorder.h"
+#include "platform/os/notes.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -19,15 +21,32 @@ std::string UtcNow() {
 // Held ticks wait no longer than this before they are written.
 constexpr auto kFlushEvery = std::chrono::seconds(1);
 
+// The recorder alive now, for an exit that skips main's own clean-up: the
+// display lost (Xlib ends the program from inside the loop) or any other
+// exit(). Only the loop's thread records and exits so.
+Recorder* live = nullptr;
+
+void FlushAtExit() {
+  if (live) live->Flush();
+}
+
 }  // namespace
 
 Recorder::Recorder(const std::string& path, std::uint64_t seed)
     : path_(path), file_(path), writer_("corvane " CORVANE_VERSION ",", UtcNow(), seed) {
   Write();
+  static const bool registered = std::atexit(FlushAtExit) == 0;
+  static_cast<void>(registered);
+  live = this;
 }
 
 Recorder::~Recorder() {
   // Leaving without a close (an error that ended the game): keep what ran.
+  Flush();
+  if (live == this) live = nullptr;
+}
+
+void Recorder::Flush() {
   writer_.EndTickRun();
   Write();
 }
@@ -60,12 +79,18 @@ void Recorder::Write() {
   const std::string text = writer_.Take();
   if (failed_ || text.empty()) return;
   if (const int error = file_.Append(text)) {
-    // Once, and never in a box: a box would stop the round.
-    failed_ = true;
-    std::cerr << "corvane: recording stopped: cannot write " << path_ << ": " << std::strerror(error)
-              << "; the game plays on\n";
-    if (OnFailure) OnFailure();
+    Fail("cannot write " + path_ + ": " + std::strerror(error));
+  } else if (file_.Unnamed()) {
+    // Written on, it would be lost at the end all the same.
+    Fail(path_ + " was deleted");
   }
+}
+
+void Recorder::Fail(const std::string& why) {
+  // Once, and never in a box: a box would stop the round.
+  failed_ = true;
+  ErrorLine() << "recording stopped: " << why << "; the game plays on\n";
+  if (OnFailure) OnFailure();
 }
 
 }  // namespace corvane

@@ -27,6 +27,9 @@ class Recorder {
   // The round has ended: what it played goes to the file now.
   void RoundOver();
   void Close();
+  // Everything so far to the file, held ticks too: at every exit, even one
+  // that skips main's clean-up.
+  void Flush();
 
   // Called once, when a write fails: the game plays on, unrecorded.
   std::function<void()> OnFailure;
@@ -35,6 +38,7 @@ class Recorder {
  private:
   using Clock = std::chrono::steady_clock;
   void Write();
+  void Fail(const std::string& why);
 
   std::string path_;
   RecordFile file_;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <streambuf>
 
@@ -14,29 +13,102 @@ namespace corvane {
 namespace {
 // The simulator's trace is off; it writes nothing here.
 struct NoOutput : std::streambuf {};
+NoOutput none;
+std::ostream quiet(&none);
 }  // namespace
 
-Replay Replay::Load(const std::string& path) {
+std::unique_ptr<Replay> Replay::Load(const std::string& path) {
   const std::string name = "replay " + Quoted(path);
-  // A folder opens as a stream that reads as empty, which would replay nothing.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) throw BadReplay("cannot read " + name + ": " + std::strerror(EISDIR));
-  std::ifstream in(path, std::ios::binary);
+  // Not a folder (which opens as an empty stream), nor a FIFO or device, which
+  // could not be read twice and whose open could wait for ever for a writer.
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status)) throw BadReplay("cannot read " + name + ": " + std::strerror(EISDIR));
+  if (!error && !std::filesystem::is_regular_file(status)) {
+    throw BadReplay("cannot replay " + Quoted(path) + ": not a regular file (a replay is read twice, to check it and to play it)");
+  }
+  std::unique_ptr<Replay> replay(new Replay);
+  replay->name_ = name;
+  std::ifstream& in = replay->in_;
+  in.open(path, std::ios::binary);
   if (!in) throw BadReplay("cannot open " + name + ": " + std::strerror(errno));
-  NoOutput none;
-  std::ostream quiet(&none);
-  Replay replay;
-  const ScriptRun run = RunScriptFromStart({}, in, quiet, &replay.events_);
+  SimOptions check;
+  check.checkOnly = true;
+  const ScriptRun run = RunScriptFromStart(check, in, quiet);
   if (in.bad()) throw BadReplay("cannot read " + name + ": " + std::strerror(errno));
   if (run.error) throw BadReplay("line " + std::to_string(run.error->line) + ": " + run.error->message);
-  replay.seed_ = *run.sim->Seed();
+  replay->seed_ = *run.sim->Seed();
+  replay->seedLine_ = run.seedLine;
+  // Played from the start, through the same stream: the file checked is the
+  // file played, whatever is renamed meanwhile.
+  in.clear();
+  in.seekg(0);
+  if (!in) throw BadReplay("cannot read " + name + " again: " + std::strerror(errno));
+  replay->reader_ = std::make_unique<LineReader>(in);
+  SimOptions play = check;
+  play.seeded = true;
+  play.seed = replay->seed_;
+  replay->checker_ = std::make_unique<Simulator>(play, quiet);
+  replay->checker_->LogEventsTo(&replay->noted_);
   return replay;
 }
 
+bool Replay::Fill() {
+  std::string line;
+  while (!have_ && !ended_) {
+    const LineReader::Result got = reader_->Next(line);
+    ++lineNo_;
+    if (got == LineReader::kEnd) {
+      ended_ = true;
+      if (in_.bad()) problem_ = "cannot read " + name_ + ": " + std::strerror(errno);
+      break;
+    }
+    if (got == LineReader::kTooLong) {
+      problem_ = name_ + " line " + std::to_string(lineNo_) + ": " + TooLong(lineNo_).message;
+      ended_ = true;
+      break;
+    }
+    if (lineNo_ <= seedLine_) continue;  // taken before the window was made
+    noted_.clear();
+    if (const auto bad = checker_->RunLine(line, lineNo_)) {
+      problem_ = name_ + " line " + std::to_string(bad->line) + ": " + bad->message;
+      ended_ = true;
+      break;
+    }
+    if (!noted_.empty()) {
+      event_ = noted_.front();
+      have_ = true;
+    }
+    if (!checker_->Open() && !have_) ended_ = true;
+  }
+  return have_;
+}
+
+void Replay::Take() {
+  if (event_.kind == ScriptEvent::Key || event_.kind == ScriptEvent::Close || --event_.value == 0) have_ = false;
+}
+
+std::uint16_t Replay::TakeKey() {
+  if (!NextIsKey()) return 0;
+  const auto code = static_cast<std::uint16_t>(event_.value);
+  Take();
+  return code;
+}
+
 bool Replay::TakeTick() {
-  if (!Playing() || events_[next_].kind != ScriptEvent::Ticks) return false;
-  if (--events_[next_].value == 0) ++next_;
+  if (!Playing() || event_.kind != ScriptEvent::Ticks) return false;
+  Take();
   return true;
+}
+
+bool Replay::TakeAuto() {
+  if (!NextIsAuto()) return false;
+  Take();
+  return true;
+}
+
+void Replay::DropTicks() {
+  while (Playing() && event_.kind == ScriptEvent::Ticks) have_ = false;
 }
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,27 +18,52 @@ struct BadReplay : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file received from anyone costs what it plays and no more: it is checked
+// in one pass that keeps nothing, then read again a line at a time as the
+// window's periods come. `auto N` is played by the window's own autopilot.
 class Replay {
  public:
-  // Reads the script and runs it through the simulator, which checks every
-  // line as corvane-sim does and notes what the window is to be given. Throws
-  // BadReplay.
-  static Replay Load(const std::string& path);
+  // Checks every line as corvane-sim would, without running the game. Only a
+  // regular file: it is read twice. Throws BadReplay.
+  static std::unique_ptr<Replay> Load(const std::string& path);
 
   // The seed of the gaps: the script's own, or a fresh one when it has none.
   std::uint64_t Seed() const { return seed_; }
 
   // Still playing: events are left, and the recording's close has not come.
-  bool Playing() const { return next_ < events_.size() && events_[next_].kind != ScriptEvent::Close; }
-  bool NextIsKey() const { return Playing() && events_[next_].kind == ScriptEvent::Key; }
-  std::uint16_t TakeKey() { return static_cast<std::uint16_t>(events_[next_++].value); }
-  // Takes one tick of the recording, if the next event is one.
+  bool Playing() { return Fill() && event_.kind != ScriptEvent::Close; }
+  bool NextIsKey() { return Playing() && event_.kind == ScriptEvent::Key; }
+  bool NextIsAuto() { return Playing() && event_.kind == ScriptEvent::Auto; }
+  // The next key (0 when a key is not next).
+  std::uint16_t TakeKey();
+  // Takes one period of a `tick N`, if that is what comes next.
   bool TakeTick();
+  // Takes one period of an `auto N`, if that is what comes next.
+  bool TakeAuto();
+  // No round runs: the rest of a `tick N` passes with nothing to do.
+  void DropTicks();
+
+  // What ended the replay early: a line that no longer reads as it did when it
+  // was checked (the file was changed meanwhile). Empty otherwise.
+  const std::string& Problem() const { return problem_; }
 
  private:
+  Replay() = default;
+  bool Fill();
+  void Take();
+
+  std::string name_;
+  std::ifstream in_;
+  std::unique_ptr<LineReader> reader_;
+  std::unique_ptr<Simulator> checker_;  // notes each line's one event, then forgets it
+  std::vector<ScriptEvent> noted_;
   std::uint64_t seed_ = 0;
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;
+  std::uint64_t seedLine_ = 0;
+  std::uint64_t lineNo_ = 0;
+  ScriptEvent event_{ScriptEvent::Close, 0};
+  bool have_ = false;
+  bool ended_ = false;
+  std::string problem_;
 };
 
 }  // namespace corvane

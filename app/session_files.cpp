@@ -12,7 +12,7 @@ SessionFiles OpenSessionFiles(const std::string& recordPath, const std::string& 
   if (!replayPath.empty()) {
     if (!recordPath.empty()) throw std::runtime_error("--replay and --record exclude each other");
     if (options.autopilot) throw std::runtime_error("--replay and --autopilot exclude each other");
-    files.replay = std::make_unique<Replay>(Replay::Load(replayPath));
+    files.replay = Replay::Load(replayPath);
     options.seed = files.replay->Seed();
     options.replay = files.replay.get();
   }

@@ -1,13 +1,9 @@
 #include "app/window_keys.h"
 
 #include "game/tuning.h"
+#include "keys/key_codes.h"
 
 namespace corvane {
-
-namespace {
-// Virtual key codes of the window's own keys.
-constexpr std::uint16_t kReturn = 13, kPause = 19, kM = 'M', kP = 'P', kF11 = 122;
-}  // namespace
 
 KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool paused) {
   if (paused && key == tuning.SpaceKey) {
@@ -16,12 +12,12 @@ KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool p
     return {.toGame = false, .action = repeat ? WindowAction::None : WindowAction::Resume};
   }
   if (repeat) return {};
-  if (key == kP || key == kPause) {
+  if (key == vk::kP || key == vk::kPause) {
     if (paused) return {.action = WindowAction::Resume};
     return {.action = running ? WindowAction::Pause : WindowAction::None};
   }
-  if (key == kM) return {.action = WindowAction::ToggleMute};
-  if (key == kF11 || (alt && key == kReturn)) return {.action = WindowAction::ToggleFullscreen};
+  if (key == vk::kM) return {.action = WindowAction::ToggleMute};
+  if (key == vk::kF11 || (alt && key == vk::kReturn)) return {.action = WindowAction::ToggleFullscreen};
   return {};
 }
 

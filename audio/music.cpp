@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/mp3_frames.h"
-#include "platform/sound/media_player.h"
 #include "platform/resources/resources.h"
+#include "platform/sound/media_player.h"
 
 namespace corvane {
 

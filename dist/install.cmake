@@ -22,8 +22,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog.gz
   DEPENDS ${CORVANE_DIST_DIR}/changelog VERBATIM)
 add_custom_target(corvane_dist_files ALL DEPENDS ${CORVANE_MAN_PAGES} ${CMAKE_BINARY_DIR}/dist/changelog.gz)
 
-install(TARGETS corvane corvane-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Run by `corvane`, which finds it at ../libexec/corvane from its own folder.
+# The launcher built for the installed layout (see the top-level CMakeLists.txt).
+install(TARGETS corvane-launcher corvane-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Run by `corvane`, which finds it there from bin/.
 install(TARGETS corvane-game RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/corvane)
 install(FILES ${CORVANE_DIST_DIR}/${CORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CORVANE_DIST_DIR}/${CORVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

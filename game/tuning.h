@@ -5,11 +5,13 @@
 #include <bit>
 #include <cstdint>
 
+#include "keys/key_codes.h"
+
 namespace corvane {
 
 struct Tuning {
   std::int32_t TickInterval = 33;     // ms between ticks of tickTimer
-  std::int32_t SpaceKey = 32;         // virtual key code of the space bar
+  std::int32_t SpaceKey = vk::kSpace; // the key that boosts and starts a round
   std::int32_t SlowStarStep = 1;      // px per tick, slowStarsA/slowStarsB
   std::int32_t FastStarStep = 2;      // px per tick, fastStarsA/fastStarsB
   std::int32_t StarWrapEdge = -600;   // a tile whose left is less than this ...
@@ -38,6 +40,9 @@ struct Tuning {
   std::int32_t RangeAfter = 100;      //   (upper left - RangeBefore, upper left + RangeAfter)
   std::int32_t RevealScore = 42;      // the pass that reveals the hidden message
 };
+
+// The highest gap top the rules draw.
+constexpr std::int32_t GapMax(const Tuning& t) { return t.GapMin + t.GapChoices - 1; }
 
 constexpr std::uint32_t Checksum(const Tuning& t) {
   // FNV-1a over the words; enough to notice a value changed in memory.

@@ -1,4 +1,5 @@
 #include "platform/drivers.h"
+#include "platform/os/notes.h"
 
 #include <iostream>
 #include <set>
@@ -22,7 +23,7 @@ void NoteDriver(const char* kind, const char* name) {
   for (const Unusual& u : kUnusual) {
     if (u.kind != kind || u.name != name || !said.insert(std::string(kind) + "/" + name).second) continue;
     // Marked as a note, not an error: the game goes on.
-    std::cerr << "corvane: note: running on SDL's " << name << " " << kind << " driver: " << u.why << std::endl;
+    ErrorLine() << "note: running on SDL's " << name << " " << kind << " driver: " << u.why << std::endl;
   }
 }
 

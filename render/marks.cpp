@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/resources/fonts.h"
+#include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
 #include "render/painter.h"
 
@@ -14,18 +15,16 @@ namespace corvane {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
-
 SurfacePtr Text(TTF_Font* font, const char* text) {
   SurfacePtr s(TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255}));
-  if (!s) throw std::runtime_error(std::string("cannot draw text: ") + TTF_GetError());
+  if (!s) ThrowSdlError("cannot draw text");
   return s;
 }
 
 // A black box at half strength, so the frame stays visible beneath the text.
 SurfacePtr Shade(int w, int h) {
   SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!s) Fail("cannot create a mark");
+  if (!s) ThrowSdlError("cannot create a mark");
   SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 160));
   SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_BLEND);
   return s;
@@ -33,7 +32,7 @@ SurfacePtr Shade(int w, int h) {
 
 void Blit(SDL_Surface* from, SDL_Surface* to, int x, int y) {
   SDL_Rect at{x, y, from->w, from->h};
-  if (SDL_BlitSurface(from, nullptr, to, &at) != 0) Fail("cannot draw a mark");
+  if (SDL_BlitSurface(from, nullptr, to, &at) != 0) ThrowSdlError("cannot draw a mark");
 }
 
 }  // namespace

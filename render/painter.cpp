@@ -157,66 +157,23 @@ void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target
   if (SDL_BlitSurface(cached.text.get(), nullptr, target, &box) != 0) ThrowSdlError("cannot draw a label");
 }
 
-namespace {
-
-// A growable in-memory file for SDL's BMP writer, which seeks back to fill in
-// the header once the pixels are out.
-struct MemoryFile {
-  std::string bytes;
-  std::size_t pos = 0;
-};
-
-MemoryFile& FileOf(SDL_RWops* rw) { return *static_cast<MemoryFile*>(rw->hidden.unknown.data1); }
-
-Sint64 MemSize(SDL_RWops* rw) { return static_cast<Sint64>(FileOf(rw).bytes.size()); }
-
-Sint64 MemSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-  MemoryFile& f = FileOf(rw);
-  const Sint64 base = whence == RW_SEEK_SET ? 0
-                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(f.pos)
-                                              : static_cast<Sint64>(f.bytes.size());
-  if (base + offset < 0) return SDL_SetError("seek before the start of the frame");
-  f.pos = static_cast<std::size_t>(base + offset);
-  return static_cast<Sint64>(f.pos);
-}
-
-std::size_t MemRead(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
-
-std::size_t MemWrite(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
-  MemoryFile& f = FileOf(rw);
-  const std::size_t n = size * count;
-  if (f.bytes.size() < f.pos + n) f.bytes.resize(f.pos + n);
-  std::memcpy(f.bytes.data() + f.pos, data, n);
-  f.pos += n;
-  return count;
-}
-
-int MemClose(SDL_RWops* rw) {
-  SDL_FreeRW(rw);
-  return 0;
-}
-
-}  // namespace
-
 std::string Painter::FrameBmp(const Scene& scene) {
   const SurfacePtr frame(
       SDL_CreateRGBSurfaceWithFormat(0, kFrameSize, kFrameSize, 32, SDL_PIXELFORMAT_XRGB8888));
   if (!frame) ThrowSdlError("cannot create the frame");
   Paint(scene, frame.get());
-  MemoryFile file;
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) throw std::runtime_error(std::string("cannot encode the frame: ") + SDL_GetError());
-  rw->size = MemSize;
-  rw->seek = MemSeek;
-  rw->read = MemRead;
-  rw->write = MemWrite;
-  rw->close = MemClose;
-  rw->hidden.unknown.data1 = &file;
-  // SDL writes surfaces without alpha as 24-bit BMP; freedst=1 closes rw.
-  if (SDL_SaveBMP_RW(frame.get(), rw, 1) != 0) {
-    throw std::runtime_error(std::string("cannot encode the frame: ") + SDL_GetError());
-  }
-  return std::move(file.bytes);
+  // SDL writes a surface without alpha as a 24-bit BMP: its header (at most
+  // 14 + 124 bytes), then rows padded to four bytes.
+  const std::size_t rowBytes = (kFrameSize * 3 + 3) / 4 * 4;
+  std::string bytes(14 + 124 + rowBytes * kFrameSize, '\0');
+  SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) ThrowSdlError("cannot encode the frame");
+  const bool saved = SDL_SaveBMP_RW(frame.get(), rw, 0) == 0;
+  const Sint64 size = SDL_RWtell(rw);
+  SDL_RWclose(rw);
+  if (!saved || size < 0) ThrowSdlError("cannot encode the frame");
+  bytes.resize(static_cast<std::size_t>(size));
+  return bytes;
 }
 
 }  // namespace corvane

@@ -73,11 +73,6 @@ Scene Scene::Create() {
 
 std::string_view ScrambledStartText() { return kStartText; }
 
-std::string_view PictureName(Picture p) {
-  static constexpr std::array<std::string_view, kPictureCount> kNames{
-      "",          "backdrop", "stars1", "stars2",    "obstacle", "glide",
-      "boost",     "dive",     "explosion", "start", "gameover"};
-  return kNames[static_cast<std::size_t>(p)];
-}
+std::string_view PictureName(Picture p) { return kPictureNames[static_cast<std::size_t>(p)]; }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -12,18 +13,19 @@ namespace corvane {
 // once, in the painter's artwork store, however many sprites show them.
 enum class Picture : std::uint8_t {
   None,
-  Backdrop,
-  Stars1,
-  Stars2,
-  Obstacle,
-  Glide,
-  Boost,
-  Dive,
-  Explosion,
-  Start,
-  GameOver,
+#define CORVANE_PICTURE(enumerator, name, file) enumerator,
+#include "assets/pictures.def"
+#undef CORVANE_PICTURE
 };
-inline constexpr int kPictureCount = 11;
+
+// Each picture's name in traces and in the resource table, by its enumerator; "" for none.
+inline constexpr std::string_view kPictureNames[] = {
+    "",
+#define CORVANE_PICTURE(enumerator, name, file) #name,
+#include "assets/pictures.def"
+#undef CORVANE_PICTURE
+};
+inline constexpr int kPictureCount = static_cast<int>(std::size(kPictureNames));
 
 // The name a picture has in traces and resource tables; "" for none.
 std::string_view PictureName(Picture p);

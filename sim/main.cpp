@@ -16,20 +16,27 @@
 #include <string_view>
 
 #include "cli/args.h"
-#include "render/painter.h"
-#include "platform/os/frame_file.h"
+#include "game/tuning.h"
 #include "platform/os/file_io.h"
+#include "platform/os/frame_file.h"
+#include "render/painter.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr corvane::Tuning kRules{};
+
+std::string GapRange() { return std::to_string(kRules.GapMin) + ".." + std::to_string(corvane::GapMax(kRules)); }
+
+// The gap range comes from the rules' table.
+std::string Usage() {
+  return
     "usage: corvane-sim [OPTIONS] [--] [SCRIPT]\n"
     "Runs the game without a window or sound, driven by SCRIPT (or standard input).\n"
     "Options take their value as --gaps LIST or --gaps=LIST; -- ends the options.\n"
     "\n"
-    "  --gaps LIST        comma-separated gap tops 50..399, used in turn\n"
+    "  --gaps LIST        comma-separated gap tops " + GapRange() + ", used in turn\n"
     "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
     "  --trace            one JSON line per event on standard output\n"
     "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
@@ -48,6 +55,7 @@ constexpr std::string_view kUsage =
     "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
     "cannot be read); 1 output that cannot be written (standard output, the frame)\n"
     "or memory run out.\n";
+}
 
 constexpr int kBadInput = 2;
 constexpr int kOutputFailed = 1;
@@ -84,13 +92,8 @@ class OutputBuffer : public std::streambuf {
 
  private:
   void Drain() {
-    const char* at = pbase();
-    while (at < pptr()) {
-      // At most one 64 KiB chunk, so it fits the unsigned count Windows' write takes.
-      const ssize_t n = ::write(STDOUT_FILENO, at, static_cast<unsigned>(pptr() - at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Failed{n < 0 ? errno : EIO};
-      at += n;
+    if (const int error = corvane::WriteAll(STDOUT_FILENO, {pbase(), static_cast<std::size_t>(pptr() - pbase())})) {
+      throw Failed{error};
     }
     setp(chunk_, chunk_ + sizeof chunk_);
   }
@@ -134,8 +137,9 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
     const std::string_view item = list.substr(start, comma - start);
     std::int32_t v = 0;
     auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
-    if (item.empty() || ec != std::errc() || p != item.data() + item.size() || v < 50 || v > 399) {
-      Fail("--gaps: " + corvane::Quoted(item) + " is not a gap top 50..399");
+    if (item.empty() || ec != std::errc() || p != item.data() + item.size() || v < kRules.GapMin ||
+        v > corvane::GapMax(kRules)) {
+      Fail("--gaps: " + corvane::Quoted(item) + " is not a gap top " + GapRange());
     }
     gaps.push_back(v);
     if (comma == std::string_view::npos) break;
@@ -179,7 +183,7 @@ int main(int argc, char** argv) {
         scriptPath = a;
         haveScript = true;
       } else if (a == "--help" || a == "--version") {
-        if (a == "--help") out << kUsage;
+        if (a == "--help") out << Usage();
         else out << "corvane-sim " CORVANE_VERSION "\n";
         out.flush();
         return 0;

@@ -2,9 +2,14 @@
 
 namespace corvane {
 
+void AppendHexByte(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
+}
+
 std::string Quoted(std::string_view text) {
   static constexpr std::size_t kMaxChars = 40;
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "'";
   std::size_t shown = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -19,8 +24,7 @@ std::string Quoted(std::string_view text) {
       out += static_cast<char>(c);
     } else {
       out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendHexByte(out, c);
     }
     shown += width;
   }

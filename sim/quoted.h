@@ -11,4 +11,7 @@ namespace corvane {
 // appear as \xNN escapes; past 40 characters the rest is cut and "..." follows.
 std::string Quoted(std::string_view text);
 
+// Appends the byte as two lowercase hex digits.
+void AppendHexByte(std::string& out, unsigned char byte);
+
 }  // namespace corvane

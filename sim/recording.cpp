@@ -14,9 +14,10 @@ RecordingWriter::RecordingWriter(std::string_view program, std::string_view date
 
 void RecordingWriter::EndTickRun() {
   if (heldTicks_ == 0) return;
-  // The script's counts stop at 10^9; a longer run takes more lines.
-  constexpr std::uint64_t kMaxCount = 1'000'000'000;
-  for (; heldTicks_ > kMaxCount; heldTicks_ -= kMaxCount) text_ += "tick 1000000000\n";
+  // The script's counts stop at kMaxScriptCount; a longer run takes more lines.
+  for (; heldTicks_ > kMaxScriptCount; heldTicks_ -= kMaxScriptCount) {
+    text_ += "tick " + std::to_string(kMaxScriptCount) + '\n';
+  }
   text_ += "tick " + std::to_string(heldTicks_) + '\n';
   heldTicks_ = 0;
 }
@@ -36,6 +37,7 @@ void RecordingWriter::Add(const ScriptEvent& e) {
     case ScriptEvent::Key: Key(static_cast<std::uint16_t>(e.value)); break;
     case ScriptEvent::Ticks: heldTicks_ += e.value; break;
     case ScriptEvent::Close: Close(); break;
+    case ScriptEvent::Auto: break;  // only a checking simulator notes these; a recording has none
   }
 }
 

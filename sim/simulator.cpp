@@ -26,11 +26,7 @@ std::unique_ptr<GapSource> MakeGaps(const SimOptions& o, std::optional<std::uint
 constexpr const char* kSeedRange = "0..18446744073709551615";
 
 void AppendHex(std::string& out, const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
+  for (unsigned char c : bytes) AppendHexByte(out, c);
 }
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -59,10 +55,21 @@ struct Words {
   std::string cmd, arg, extra;
 };
 
+// Space as the C locale's isspace has it.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Split by hand, not through a string stream: a replay's check reads millions
+// of lines, and a stream made per line cost most of its time.
 Words SplitWords(const std::string& raw) {
-  std::istringstream words(raw.substr(0, raw.find('#')));
+  const std::string_view line = std::string_view(raw).substr(0, raw.find('#'));
   Words w;
-  words >> w.cmd >> w.arg >> w.extra;
+  std::size_t at = 0;
+  for (std::string* word : {&w.cmd, &w.arg, &w.extra}) {
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !IsSpace(line[at])) ++at;
+    word->assign(line.substr(start, at - start));
+  }
   return w;
 }
 
@@ -75,33 +82,20 @@ std::optional<std::uint64_t> ParseCount(const std::string& word, std::uint64_t l
   return v;
 }
 
-// One script line at a time through a bounded buffer: an endless line (a stream
-// of zeros) is refused once it is too long, never gathered in memory.
-class LineReader {
- public:
-  enum Result { kLine, kEnd, kTooLong };
-  explicit LineReader(std::istream& in) : in_(in), buffer_(kMaxLineBytes + 1) {}
+}  // namespace
 
-  // kEnd also on a read error: the caller asks the stream's buffer.
-  Result Next(std::string& line) {
-    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    if (in_.bad()) return kEnd;
-    if (in_.fail()) return in_.eof() ? kEnd : kTooLong;
-    const auto length = static_cast<std::size_t>(in_.gcount()) - (in_.eof() ? 0 : 1);  // less the newline
-    line.assign(buffer_.data(), length);
-    return kLine;
-  }
-
- private:
-  std::istream& in_;
-  std::vector<char> buffer_;
-};
+LineReader::Result LineReader::Next(std::string& line) {
+  in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  if (in_.bad()) return kEnd;
+  if (in_.fail()) return in_.eof() ? kEnd : kTooLong;
+  const auto length = static_cast<std::size_t>(in_.gcount()) - (in_.eof() ? 0 : 1);  // less the newline
+  line.assign(buffer_.data(), length);
+  return kLine;
+}
 
 ScriptError TooLong(std::uint64_t lineNo) {
   return ScriptError{lineNo, "longer than " + std::to_string(kMaxLineBytes) + " bytes"};
 }
-
-}  // namespace
 
 Simulator::Simulator(const SimOptions& options, std::ostream& traceOut)
     : seedRefusal_(options.seedFromScript ? "'seed' may be given only once, before any other command"
@@ -111,7 +105,8 @@ Simulator::Simulator(const SimOptions& options, std::ostream& traceOut)
       scene_(Scene::Create()),
       game_(scene_, *this, *gaps_),
       out_(traceOut),
-      trace_(options.trace) {
+      trace_(options.trace),
+      checkOnly_(options.checkOnly) {
   game_.FormCreate();
   Emit("create");
 }
@@ -126,7 +121,7 @@ void Simulator::SetTimerEnabled(bool on) {
 
 void Simulator::Log(ScriptEvent::Kind kind, std::uint64_t value) {
   if (!log_) return;
-  if (kind == ScriptEvent::Ticks && !log_->empty() && log_->back().kind == ScriptEvent::Ticks) {
+  if (kind == ScriptEvent::Ticks && !checkOnly_ && !log_->empty() && log_->back().kind == ScriptEvent::Ticks) {
     log_->back().value += value;
   } else {
     log_->push_back({kind, value});
@@ -164,11 +159,16 @@ void Simulator::WriteTraceLine(const char* ev, std::optional<std::uint16_t> key)
 void Simulator::Key(std::uint16_t code) {
   if (!open_) return;
   Log(ScriptEvent::Key, code);
+  if (checkOnly_) return;
   game_.FormKeyDown(code);
   Emit("key", code);
 }
 
 void Simulator::Tick(std::uint64_t periods) {
+  if (checkOnly_) {
+    if (open_ && periods > 0) Log(ScriptEvent::Ticks, periods);
+    return;
+  }
   for (std::uint64_t i = 0; i < periods && open_; ++i) {
     if (!timer_) return;  // the rest of the periods pass with nothing to do
     RunTick();
@@ -176,6 +176,10 @@ void Simulator::Tick(std::uint64_t periods) {
 }
 
 void Simulator::Auto(std::uint64_t periods) {
+  if (checkOnly_) {
+    if (open_ && periods > 0) Log(ScriptEvent::Auto, periods);
+    return;
+  }
   for (std::uint64_t i = 0; i < periods && open_; ++i) {
     autopilot_.BeforeTick(scene_, game_.state, timer_, [this](std::uint16_t key) { Key(key); });
     if (timer_ && open_) RunTick();
@@ -296,8 +300,11 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
   } else if (cmd == "tick" || cmd == "auto") {
     std::uint64_t n = 1;
     if (!arg.empty()) {
-      auto v = ParseCount(arg, 0, 1'000'000'000);
-      if (!v) return error("'" + cmd + "' count " + Quoted(arg) + " is not a whole number 0..1000000000");
+      auto v = ParseCount(arg, 0, kMaxScriptCount);
+      if (!v) {
+        return error("'" + cmd + "' count " + Quoted(arg) + " is not a whole number 0.." +
+                     std::to_string(kMaxScriptCount));
+      }
       n = *v;
     }
     cmd == "tick" ? Tick(n) : Auto(n);
@@ -334,6 +341,7 @@ ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream&
   std::uint64_t lineNo = 0;
   bool haveCommand = false;
   std::optional<ScriptError> startError;
+  std::uint64_t seedLine = 0;
   LineReader reader(in);
   while (!haveCommand) {
     const LineReader::Result got = reader.Next(line);
@@ -355,12 +363,13 @@ ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream&
     } else if (const auto v = ParseCount(w.arg, 0, UINT64_MAX)) {
       options.seed = *v;
       options.seeded = options.seedFromScript = true;
+      seedLine = lineNo;
     } else {
       startError = ScriptError{lineNo, "seed " + Quoted(w.arg) + " is not a whole number " + kSeedRange};
     }
     break;
   }
-  ScriptRun run{std::make_unique<Simulator>(options, traceOut), startError};
+  ScriptRun run{std::make_unique<Simulator>(options, traceOut), startError, seedLine};
   if (startError) return run;
   run.sim->LogEventsTo(log);
   if (haveCommand) run.error = run.sim->RunLine(line, lineNo);

@@ -14,20 +14,28 @@
 
 namespace corvane {
 
+// The most periods one script command (`tick N`, `auto N`) takes.
+inline constexpr std::uint64_t kMaxScriptCount = 1'000'000'000;
+
 struct SimOptions {
   std::optional<std::vector<std::int32_t>> gaps;  // --gaps
   std::uint64_t seed = 0;                         // --seed, when no --gaps
   bool seeded = false;
   bool seedFromScript = false;  // the seed came from the script's `seed` line
   bool trace = false;
+  // Each command is checked and noted, but the game does not run: what a
+  // replay's check needs, at the cost of reading the script and no more. (No
+  // key or tick closes the window in play; only `close` does.)
+  bool checkOnly = false;
 };
 
 // One thing the simulated window handled, for playing a script back in the
 // real window: a key-down, a run of `count` periods in which the tick ran, or
-// the close.
+// the close. A simulator that only checks notes `tick N` as N periods whether
+// or not the tick runs in them, and `auto N` as N periods for the autopilot.
 struct ScriptEvent {
-  enum Kind : std::uint8_t { Key, Ticks, Close } kind;
-  std::uint64_t value;  // the key code, or the number of ticks
+  enum Kind : std::uint8_t { Key, Ticks, Close, Auto } kind;
+  std::uint64_t value;  // the key code, or the number of periods
   bool operator==(const ScriptEvent&) const = default;
 };
 
@@ -39,6 +47,24 @@ struct ScriptError {
 
 // The longest script line, newline not counted; a longer one is bad input.
 inline constexpr std::size_t kMaxLineBytes = 4096;
+
+// One script line at a time through a bounded buffer: an endless line (a stream
+// of zeros) is refused once it is too long, never gathered in memory.
+class LineReader {
+ public:
+  enum Result { kLine, kEnd, kTooLong };
+  explicit LineReader(std::istream& in) : in_(in), buffer_(kMaxLineBytes + 1) {}
+
+  // kEnd also on a read error: the caller asks the stream's buffer.
+  Result Next(std::string& line);
+
+ private:
+  std::istream& in_;
+  std::vector<char> buffer_;
+};
+
+// A line too long to be a script line.
+ScriptError TooLong(std::uint64_t lineNo);
 
 class Simulator : private FormHost {
  public:
@@ -91,6 +117,7 @@ class Simulator : private FormHost {
   Autopilot autopilot_;  // plays `auto` periods
   std::ostream& out_;
   bool trace_;
+  bool checkOnly_;
   bool timer_ = false;
   bool open_ = true;
   bool closeTraced_ = false;
@@ -106,6 +133,7 @@ class Simulator : private FormHost {
 struct ScriptRun {
   std::unique_ptr<Simulator> sim;
   std::optional<ScriptError> error;
+  std::uint64_t seedLine = 0;  // the script's `seed` line, 0 if it has none
 };
 ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream& traceOut,
                              std::vector<ScriptEvent>* log = nullptr);

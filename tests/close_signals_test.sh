@@ -31,7 +31,9 @@ start() {
   dir=$work/$name
   mkdir -p "$dir"
   [ "${2:-}" = foreign ] && echo "my own song" >"$dir/Intro.mp3"
-  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$game" >"$work/$name.out" 2>&1) &
+  # A background job of a script starts with SIGINT ignored, which the game
+  # then keeps ignoring; a terminal's Ctrl+C is what is tested here.
+  (cd "$dir" && exec env --default-signal=INT SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$game" >"$work/$name.out" 2>&1) &
   pid=$!
 }
 
@@ -99,7 +101,7 @@ for c in "TERM 3" "INT 20" "HUP 50"; do
   name=loading_${sig}_$nth
   dir=$work/$name
   mkdir -p "$dir"
-  (cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+  (cd "$dir" && exec env --default-signal=INT SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
      strace -f -o /dev/null -e trace=openat -e inject="openat:delay_enter=3s:when=$nth" "$game" >"$work/$name.out" 2>&1) &
   pid=$!
   child=""

@@ -5,7 +5,11 @@
 # written.
 set -euo pipefail
 game=$1
+here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"  # a command line wrongly taken could leave a recording
 
 # ARGS|MESSAGE: each is refused with status 2 and MESSAGE, before any display is
 # looked for.
@@ -22,7 +26,18 @@ done <<'CASES'
 --help=1|option '--help' takes no value (see --help)
 -- --autopilot|unexpected argument '--autopilot': the game takes options only (see --help)
 level2|unexpected argument 'level2': the game takes options only (see --help)
+--record a.sim --record b.sim|option '--record' is given twice (see --help)
+--mute --scale 2 --mute|option '--mute' is given twice (see --help)
+--=x|'--=x' names no option (see --help)
 CASES
+[ ! -e a.sim ] && [ ! -e b.sim ] || fail "a refused command line left a recording behind"
+
+# Raw bytes from the command line reach the terminal only as escapes: an
+# option's name can hold a terminal's control sequence.
+status=0
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" "$(printf -- '--x\033[2J\x9b')" 2>&1 >/dev/null) || status=$?
+[ "$status" = 2 ] && [ "$out" = "corvane: unknown option '--x\x1b[2J\x9b' (see --help)" ] ||
+  fail "an option with control bytes: status $status, says \"$(printf '%q' "$out")\""
 
 # --help and --version to output that cannot be written (a full disk): status
 # 1 and the reason, never a quiet 0.
@@ -33,6 +48,14 @@ for args in --help --version; do
   [ "$out" = "corvane: cannot write to standard output: No space left on device" ] ||
     fail "corvane $args >/dev/full: says \"$out\""
 done
+
+# --runtime-dir: our folder there, left open to all (0777), is made private
+# before it is used (the window then fails for want of a display).
+mkdir -p runtime/corvane
+chmod 0777 runtime/corvane
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$scratch/runtime" "$game" --runtime-dir \
+  >/dev/null 2>&1 || true
+[ "$(stat -c %a runtime/corvane)" = 700 ] || fail "--runtime-dir used a folder of mode $(stat -c %a runtime/corvane)"
 
 # "--" alone ends the options and leaves nothing: the game goes on to look for
 # a display, and finds none.
@@ -45,6 +68,6 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$game" --autopilo
 help=$("$game" --help)
 grep -q '^usage: corvane ' <<<"$help" || fail "--help prints no usage"
 grep -q '^Exit status: ' <<<"$help" || fail "--help names no exit statuses"
-[ "$("$game" --version)" = "corvane $(sed -n 's/^project(Corvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ] ||
+[ "$("$game" --version)" = "corvane $(sed -n 's/^project(Corvane VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt")" ] ||
   fail "--version says $("$game" --version)"
 echo "game options test passed"

@@ -52,6 +52,7 @@ heard() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge 352800 ] && [ -n "$(head -c 
 # The user's files, some named as ours would be, none of them ours to remove.
 plant_users_files() {
   echo "the user's notes" >"$src_dir/Intro.mp3.backup"
+  echo "notes" >"$src_dir/Intro.mp3.corvane-backup"  # named as ours would be; not the track's bytes
   echo "a copy kept under two names" >"$src_dir/Intro.mp3.corvane-Linked"
   ln "$src_dir/Intro.mp3.corvane-Linked" "$src_dir/keep.mp3"
   ln -s keep.mp3 "$src_dir/Intro.mp3.corvane-Symbol"
@@ -95,6 +96,64 @@ wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "foreign: the game exited with status $status"
 unchanged foreign
+
+# The user's Intro.mp3 with a second name like our temporary ones: both kept,
+# and the box says so truly.
+clear_folder
+echo "the user's song" >"$src_dir/Intro.mp3"
+ln "$src_dir/Intro.mp3" "$src_dir/Intro.mp3.corvane-Copy01"
+before=$(snapshot)
+start_game env -C "$dir" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/linked.raw" "$game"
+poll_until 10 error_box_shown || fail "linked: no error box; the game said: $(cat game.out)"
+grep -q "a file of that name with other names too is in the way; it was left alone" game.out ||
+  fail "linked: the reason was not given: $(cat game.out)"
+kill -TERM "$pid"
+wait "$pid" || fail "linked: the game exited with status $?"
+pid=""
+unchanged linked
+
+# Two games in one folder share the track, as they do on a plain folder: on
+# FUSE the first game's track has a hidden second name while it is open.
+clear_folder
+plant_users_files
+before=$(snapshot)
+start_game env -C "$dir" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/first.raw" "$game"
+first=$pid
+poll_until 20 heard "$work/first.raw" || fail "two games: the first plays no music: $(cat game.out)"
+mv game.out first.out
+env -C "$dir" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/second.raw" "$game" >second.out 2>&1 &
+pid=$!
+poll_until 20 heard "$work/second.raw" || fail "two games: the second plays no music: $(cat second.out)"
+no_error_box || fail "two games: an error box: $(cat second.out)"
+! grep -v '^corvane: note: ' second.out | grep -q '^corvane: ' || fail "two games: the second reported: $(cat second.out)"
+for p in "$pid" "$first"; do
+  kill -TERM "$p"
+  wait "$p" || fail "two games: a game exited with status $?: $(cat first.out second.out)"
+done
+pid=""
+unchanged "two games"
+
+# The user's file moved onto Intro.mp3 while the game removes its track at
+# close is kept: strace holds each removal five seconds, and the file comes then.
+clear_folder
+before=$(snapshot)
+echo "the user's song" >"$work/users.mp3"
+(cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/swap.raw" \
+   strace -f -o /dev/null -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=5s "$game" >"$work/game.out" 2>&1) &
+pid=$!
+poll_until 60 heard "$work/swap.raw" || fail "swap: no music: $(cat game.out)"
+game_pid=$(pgrep -P "$pid")
+kill -TERM "$game_pid"
+# unlink and unlinkat (87, 263) held at their entry.
+removing() { read -r nr _ <"/proc/$game_pid/syscall" && { [ "$nr" = 87 ] || [ "$nr" = 263 ]; }; }
+poll_until 20 removing || fail "swap: the game never removed its track"
+mv "$work/users.mp3" "$src_dir/Intro.mp3"
+poll_until 30 gone "$pid" || fail "swap: the game did not end"
+wait "$pid" || fail "swap: the game exited with status $?: $(cat game.out)"
+pid=""
+[ "$(cat "$src_dir/Intro.mp3" 2>/dev/null)" = "the user's song" ] || fail "swap: the user's file moved onto Intro.mp3 was removed"
+rm "$src_dir/Intro.mp3"
+unchanged swap
 
 # Killed at a step: the system call and its place among its kind, as strace
 # counts them, from a clean folder or with our own leftover track there. A call

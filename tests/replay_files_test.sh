@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 refused() {
   local want=$1 status=0
   shift
-  "$game" "$@" >out.txt 2>err.txt || status=$?
+  timeout -s KILL 60 "$game" "$@" >out.txt 2>err.txt || status=$?
   [ "$status" = 2 ] || fail "corvane $*: status $status, not 2; it said: $(cat err.txt)"
   grep -qF -- "$want" err.txt || fail "corvane $*: said '$(cat err.txt)', not '$want'"
   [ "$(wc -l <err.txt)" = 1 ] || fail "corvane $*: more than one line: $(cat err.txt)"
@@ -32,6 +32,10 @@ refused "line 2: 'tick' count '\\x1b[2J' is not" --replay escape.sim
 refused "cannot open replay 'missing.sim': No such file or directory" --replay missing.sim
 refused "cannot read replay '.': Is a directory" --replay .
 refused "--replay needs a file name" --replay
+# A FIFO with no writer (and a device) is refused at once, never waited on.
+mkfifo pipe.sim
+refused "cannot replay 'pipe.sim': not a regular file" --replay pipe.sim
+refused "cannot replay '/dev/zero': not a regular file" --replay /dev/zero
 printf 'key 32\n' >good.sim
 refused "--replay and --record exclude each other" --replay good.sim --record new.sim
 refused "--replay and --autopilot exclude each other" --autopilot --replay good.sim

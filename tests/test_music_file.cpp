@@ -98,7 +98,10 @@ TEST_F(MusicFile, AbandonedTemporaryFilesAreCleaned) {
   };
   int held = -1;
   const Case cases[] = {
-      {"a partial track", "Intro.mp3.corvane-Ab3dE9", [&] { Write("Intro.mp3.corvane-Ab3dE9", "ID3 half"); }, true},
+      {"a partial track", "Intro.mp3.corvane-Ab3dE9", [&] { Write("Intro.mp3.corvane-Ab3dE9", trackText.substr(0, 3)); }, true},
+      {"the user's file under a name like ours", "Intro.mp3.corvane-backup",
+       [&] { Write("Intro.mp3.corvane-backup", "notes"); }, false},
+      {"more than the track", "Intro.mp3.corvane-Longer", [&] { Write("Intro.mp3.corvane-Longer", trackText + "!"); }, false},
       {"a whole track that also got the name", "Intro.mp3.corvane-zz00ZZ",
        [&] {
          Write("Intro.mp3.corvane-zz00ZZ", trackText);

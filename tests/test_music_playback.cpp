@@ -28,10 +28,10 @@
 #include "audio/mp3_frames.h"
 #include "audio/music.h"
 #include "audio_compare.h"
+#include "platform/resources/resources.h"
+#include "platform/sound/media_player.h"
 #include "platform/window/application.h"
 #include "platform/window/form.h"
-#include "platform/sound/media_player.h"
-#include "platform/resources/resources.h"
 
 namespace corvane {
 namespace {

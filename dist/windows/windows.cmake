@@ -7,7 +7,6 @@ file(MAKE_DIRECTORY ${CORVANE_WIN_OUT})
 
 # The game is a window program: no console of its own opens with it.
 set_target_properties(corvane PROPERTIES WIN32_EXECUTABLE ON)
-target_sources(corvane PRIVATE ${CMAKE_SOURCE_DIR}/platform/os/runtime_folder_windows.cpp)
 target_link_libraries(corvane PRIVATE shell32 ole32)
 
 # A multi-size .ico from the desktop icons our generator draws.

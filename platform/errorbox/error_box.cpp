@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/errorbox/box_text.h"
-#include "platform/resources/fonts.h"
 #include "platform/errorbox/held_keys.h"
+#include "platform/os/notes.h"
+#include "platform/os/signals.h"
+#include "platform/resources/fonts.h"
 #include "platform/sdl_error.h"
 #include "platform/sdl_ptrs.h"
-#include "platform/os/signals.h"
-#include "platform/os/notes.h"
 
 namespace corvane {
 
@@ -119,21 +119,22 @@ Face Compose(const std::string& message, int maxHeight) {
   // One line sits level with the mark; more start at its top.
   SDL_Rect at{kMargin + kMark + kMarkGap, kMargin + std::max(0, (kMark - textHeight) / 2), text->w, textHeight};
   SDL_Rect part{0, 0, text->w, textHeight};
-  SDL_BlitSurface(text.get(), &part, s, &at);
+  if (SDL_BlitSurface(text.get(), &part, s, &at) != 0) ThrowSdlError("error box: cannot draw its text");
   face.button = {width - kMargin / 2 - kButtonWidth, page + (kStrip - kButtonHeight) / 2, kButtonWidth, kButtonHeight};
   Fill(s, face.button, kButtonEdge);
   const SDL_Rect inner{face.button.x + 2, face.button.y + 2, kButtonWidth - 4, kButtonHeight - 4};
   Fill(s, inner, kButtonFace);
   SDL_Rect label{face.button.x + (kButtonWidth - ok->w) / 2, face.button.y + (kButtonHeight - ok->h) / 2, ok->w, ok->h};
-  SDL_BlitSurface(ok.get(), nullptr, s, &label);
+  if (SDL_BlitSurface(ok.get(), nullptr, s, &label) != 0) ThrowSdlError("error box: cannot draw its button");
   return face;
 }
 
 void Present(SDL_Window* window, SDL_Surface* face) {
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) return;
-  SDL_BlitSurface(face, nullptr, target, nullptr);
-  SDL_UpdateWindowSurface(window);
+  // A box that cannot be seen must not be waited on as if it were.
+  if (SDL_BlitSurface(face, nullptr, target, nullptr) != 0) ThrowSdlError("error box: cannot draw it");
+  if (SDL_UpdateWindowSurface(window) != 0) ThrowSdlError("error box: cannot show it");
 }
 
 bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
@@ -168,9 +169,10 @@ SDL_Rect UsableBounds(SDL_Window* owner) {
   return r;
 }
 
-bool IsDismissKey(SDL_Keycode key) {
-  return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
-}
+// The keys that close the box.
+constexpr SDL_Keycode kDismissKeys[] = {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE};
+
+bool IsDismissKey(SDL_Keycode key) { return std::ranges::find(kDismissKeys, key) != std::end(kDismissKeys); }
 
 }  // namespace
 
@@ -190,7 +192,7 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
   // Keys already down now (the Return that started the game, a space held in
   // play) reach the box as fresh presses once it has the focus: they close it
   // only after they have gone up.
-  HeldKeys held(box.get(), {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE});
+  HeldKeys held(box.get(), kDismissKeys);
 
   // Its own little loop. What belongs to the program's loop (quit, the game
   // window's events, our messages) waits and is put back afterwards.

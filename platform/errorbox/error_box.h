@@ -1,6 +1,7 @@
-// Our own error box, for desktops where SDL's cannot show (an X server without
-// core fonts, Wayland without zenity): a small modal window with the error
-// mark, the message wrapped in the label font, and an OK button.
+// Our own error box, used on X11 and Wayland (SDL's forks a child there, needs
+// the X server's core fonts or zenity, and does not wrap): a small modal
+// window drawn in the game's process, with the error mark, the message
+// wrapped in the label font, and an OK button. Windows shows the system's.
 #pragma once
 
 #include <string>

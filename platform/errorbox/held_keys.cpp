@@ -22,7 +22,7 @@ std::set<SDL_Keycode> DownNow([[maybe_unused]] SDL_Window* window, const std::se
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     char map[32] = {};
     XQueryKeymap(info.info.x11.display, map);
-    // The X key symbols of the keys a box listens to.
+    // The X key symbols of the SDL keys a box may listen to.
     constexpr struct {
       SDL_Keycode key;
       KeySym sym;
@@ -44,8 +44,8 @@ std::set<SDL_Keycode> DownNow([[maybe_unused]] SDL_Window* window, const std::se
 
 }  // namespace
 
-HeldKeys::HeldKeys(SDL_Window* window, std::initializer_list<SDL_Keycode> keys)
-    : window_(window), held_(DownNow(window, std::set<SDL_Keycode>(keys))) {}
+HeldKeys::HeldKeys(SDL_Window* window, std::span<const SDL_Keycode> keys)
+    : window_(window), held_(DownNow(window, std::set<SDL_Keycode>(keys.begin(), keys.end()))) {}
 
 void HeldKeys::Refresh() {
   if (!held_.empty()) held_ = DownNow(window_, held_);

@@ -7,15 +7,15 @@
 
 #include <SDL.h>
 
-#include <initializer_list>
 #include <set>
+#include <span>
 
 namespace corvane {
 
 class HeldKeys {
  public:
   // Notes which of `keys` are down now, as the display sees them.
-  HeldKeys(SDL_Window* window, std::initializer_list<SDL_Keycode> keys);
+  HeldKeys(SDL_Window* window, std::span<const SDL_Keycode> keys);
 
   // Whether `key` has been held since the window opened, unreleased.
   bool Held(SDL_Keycode key) const { return held_.count(key) != 0; }

@@ -1,52 +1,73 @@
-// The file calls corvane-sim makes, on POSIX and on Windows' C runtime.
+// The file helpers every part of the platform layer shares, on Linux and on
+// Windows' C runtime: an owned descriptor, a write that writes everything,
+// fresh temporary names. (Windows' own handles have theirs in windows_text.h.)
 #pragma once
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/os/open_flags.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-
-// Windows files carry no mode bits for fchmod to set; the folder's rights apply.
-inline int fchmod(int, int) { return 0; }
-inline int fsync(int fd) { return _commit(fd); }
+#else
+#include <unistd.h>
 #endif
 
 namespace corvane {
 
+// A file descriptor, closed when its owner goes.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept {
+    if (this != &o) {
+      Close();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  ~UniqueFd() { Close(); }
+
+  bool valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  // Closes now: 0, or errno (a write the kernel could not finish shows here).
+  int Close() {
+    if (fd_ < 0) return 0;
+    return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes all of `bytes`, through interruptions and short writes: 0, or errno.
+int WriteAll(int fd, std::string_view bytes);
+
 // Scripts are read and traces and frames written byte for byte: no CR added
 // before LF, no ^Z taken for the end.
-inline void BinaryStandardStreams() {
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-}
+void BinaryStandardStreams();
 
-// Puts `temp` in the place of `path`, replacing what is there in one step.
-// Returns 0 or errno.
-inline int ReplaceWith(const std::string& temp, const std::string& path) {
-#ifdef _WIN32
-  // The C runtime's rename refuses an existing target.
-  if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  switch (GetLastError()) {
-    case ERROR_ACCESS_DENIED: return EACCES;
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_SHARING_VIOLATION: return EBUSY;
-    default: return EIO;
+// Our temporary names: a prefix of the caller's and six letters or digits.
+std::string TempName(std::string_view prefix);
+bool IsTempName(std::string_view prefix, std::string_view name);
+
+// Offers fresh temporary names to `take` until it takes one (returns true) or
+// fails with anything but EEXIST. Returns the name taken, or "" with errno set.
+template <typename Take>
+std::string FreshName(std::string_view prefix, Take take) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempName(prefix);
+    if (take(name)) return name;
+    if (errno != EEXIST) return {};
   }
-#else
-  return std::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
-#endif
+  errno = EEXIST;
+  return {};
 }
 
 }  // namespace corvane

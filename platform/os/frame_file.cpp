@@ -4,33 +4,17 @@
 // Windows has no FIFOs or links to follow here: a disk file is written under a
 // temporary name beside it and moved into place whole; a device (NUL, CON, a
 // named pipe) is written directly.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-#include <algorithm>
 #include <atomic>
-#include <random>
 
+#include "platform/os/file_io.h"
+#include "platform/os/windows_file.h"
 #include "platform/os/windows_text.h"
 
 namespace corvane {
 
 namespace {
 
-DWORD WriteAll(HANDLE file, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD n = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &n, nullptr)) return GetLastError();
-    if (n == 0) return ERROR_WRITE_FAULT;
-    done += n;
-  }
-  return 0;
-}
+std::optional<std::string> Result(DWORD error) { return error ? std::optional(Reason(error)) : std::nullopt; }
 
 // The temporary file Ctrl+C or a closed console must remove: set only while it exists.
 std::atomic<const wchar_t*> tempActive{nullptr};
@@ -42,31 +26,27 @@ BOOL WINAPI RemoveTemp(DWORD) {
 
 std::optional<std::string> WriteWhole(const std::wstring& target, std::string_view bytes) {
   const std::size_t cut = target.find_last_of(L"\\/:");
-  const std::wstring folder = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
-  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
+  const std::string folder = Narrow(cut == std::wstring::npos ? L"" : target.substr(0, cut + 1));
+  Handle file;
+  DWORD error = 0;
   std::wstring temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
   SetConsoleCtrlHandler(RemoveTemp, TRUE);
-  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-    temp = folder + L".corvane-sim-";
-    for (int i = 0; i < 6; ++i) temp += kLetters[random() % (std::size(kLetters) - 1)];
-    file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-      const DWORD error = GetLastError();
-      SetConsoleCtrlHandler(RemoveTemp, FALSE);
-      return Reason(error);
-    }
-  }
-  if (file == INVALID_HANDLE_VALUE) {
+  FreshName(folder + ".corvane-sim-", [&](const std::string& t) {
+    temp = Wide(t);
+    file = Handle(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    error = file.valid() ? 0 : GetLastError();
+    errno = error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+    return file.valid();
+  });
+  if (!file.valid()) {
     SetConsoleCtrlHandler(RemoveTemp, FALSE);
-    return Reason(ERROR_FILE_EXISTS);
+    return Reason(error);
   }
   tempActive = temp.c_str();
-  DWORD error = WriteAll(file, bytes);
-  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  error = WriteAll(file.get(), bytes);
+  if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
+  if (const DWORD closed = file.Close(); error == 0) error = closed;
   if (error == 0 &&
       !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
@@ -74,7 +54,7 @@ std::optional<std::string> WriteWhole(const std::wstring& target, std::string_vi
   if (error != 0) DeleteFileW(temp.c_str());
   tempActive = nullptr;
   SetConsoleCtrlHandler(RemoveTemp, FALSE);
-  return error ? std::optional(Reason(error)) : std::nullopt;
+  return Result(error);
 }
 
 }  // namespace
@@ -88,16 +68,14 @@ std::optional<std::string> WriteFrameFile(const std::string& given, std::string_
     return Reason(ERROR_DIRECTORY);
   }
   // A device is not replaced but written to.
-  HANDLE existing = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing != INVALID_HANDLE_VALUE) {
-    if (GetFileType(existing) != FILE_TYPE_DISK) {
-      DWORD error = WriteAll(existing, bytes);
-      if (!CloseHandle(existing) && error == 0) error = GetLastError();
-      return error ? std::optional(Reason(error)) : std::nullopt;
-    }
-    CloseHandle(existing);
+  Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (existing.valid() && GetFileType(existing.get()) != FILE_TYPE_DISK) {
+    const DWORD error = WriteAll(existing.get(), bytes);
+    const DWORD closed = existing.Close();
+    return Result(error ? error : closed);
   }
+  existing.Close();
   return WriteWhole(path, bytes);
 }
 
@@ -107,19 +85,20 @@ std::optional<std::string> WriteFrameFile(const std::string& given, std::string_
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <random>
+
+#include "platform/os/close_signals.h"
+#include "platform/os/file_io.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The temporary file a close signal must remove: set only while it exists.
 volatile sig_atomic_t tempActive = 0;
@@ -130,13 +109,6 @@ void RemoveTempAndDie(int sig) {
   if (tempActive) unlinkat(tempFolder, tempName, 0);
   signal(sig, SIG_DFL);
   raise(sig);  // delivered as the handler returns: the usual death by this signal
-}
-
-sigset_t CloseSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kCloseSignals) sigaddset(&set, sig);
-  return set;
 }
 
 // Close signals held back while a scope runs, so the temporary file and the
@@ -158,44 +130,32 @@ class HeldSignals {
 class TempGuard {
  public:
   TempGuard() {
-    for (std::size_t i = 0; i < std::size(kCloseSignals); ++i) {
-      struct sigaction now {};
+    for (std::size_t i = 0; i < CORVANE_CLOSE_SIGNAL_COUNT; ++i) {
       sigaction(kCloseSignals[i], nullptr, &old_[i]);
       if (old_[i].sa_handler != SIG_DFL) continue;  // ignored or handled: not ours to change
+      struct sigaction now {};
       now.sa_handler = RemoveTempAndDie;
       sigemptyset(&now.sa_mask);
       sigaction(kCloseSignals[i], &now, nullptr);
     }
   }
   ~TempGuard() {
-    for (std::size_t i = 0; i < std::size(kCloseSignals); ++i) sigaction(kCloseSignals[i], &old_[i], nullptr);
+    for (std::size_t i = 0; i < CORVANE_CLOSE_SIGNAL_COUNT; ++i) sigaction(kCloseSignals[i], &old_[i], nullptr);
   }
 
  private:
-  struct sigaction old_[std::size(kCloseSignals)];
+  struct sigaction old_[CORVANE_CLOSE_SIGNAL_COUNT];
 };
 
-int WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 std::string Reason(int error) { return std::strerror(error); }
+
+std::optional<std::string> Result(int error) { return error ? std::optional(Reason(error)) : std::nullopt; }
 
 // Follows symbolic links at `path` to the name that is to be written.
 std::optional<std::string> FollowLinks(std::string& path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-      if (errno == ENOENT) return std::nullopt;  // a new name
-      return Reason(errno);
-    }
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::nullopt : Result(errno);  // ENOENT: a new name
     if (!S_ISLNK(st.st_mode)) return std::nullopt;
     char target[PATH_MAX];
     const ssize_t n = readlink(path.c_str(), target, sizeof target);
@@ -209,51 +169,51 @@ std::optional<std::string> FollowLinks(std::string& path) {
   return Reason(ELOOP);
 }
 
-std::optional<std::string> WriteDirectly(int folder, const std::string& name, mode_t type, std::string_view bytes) {
-  const int fd = openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Reason(errno);
+// Into the file itself: a FIFO or a device stays what it is, and every name of a
+// multiply-linked file still shows the one file. That file is rewritten under
+// an exclusive lock, so two writers never mix their frames, and a reader that
+// takes a shared lock sees a whole one.
+std::optional<std::string> WriteInPlace(int folder, const std::string& name, mode_t type, std::string_view bytes) {
+  UniqueFd fd(openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return Reason(errno);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != type) {
-    close(fd);
-    return "it changed while being opened; it was left alone";
+  if (fstat(fd.get(), &st) != 0 || (st.st_mode & S_IFMT) != type) return "it changed while being opened; it was left alone";
+  const bool regular = S_ISREG(type);
+  if (regular && flock(fd.get(), LOCK_EX) != 0) return Reason(errno);
+  int error = WriteAll(fd.get(), bytes);
+  if (error == 0 && regular && (ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 || fsync(fd.get()) != 0)) {
+    error = errno;
   }
-  int error = WriteAll(fd, bytes);
-  if (error == 0 && S_ISREG(type)) {
-    if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || fsync(fd) != 0) error = errno;
-  }
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error ? std::optional(Reason(error)) : std::nullopt;
+  const int closed = fd.Close();  // the lock goes with it
+  return Result(error ? error : closed);
 }
 
+// Under a temporary name beside the target, renamed into place once complete and
+// synced: whole or not at all. A replaced file's mode is kept.
 std::optional<std::string> WriteWhole(int folder, const std::string& name, const struct stat* old,
                                       std::string_view bytes) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
   const TempGuard guard;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    // Short, so that it fits wherever the target's own name does.
-    std::strcpy(tempName, ".corvane-sim-");
-    for (int i = 0; i < 6; ++i) tempName[13 + i] = kLetters[random() % (sizeof kLetters - 1)];
-    tempName[19] = '\0';
+  UniqueFd fd;
+  // Short, so that it fits wherever the target's own name does.
+  const std::string temp = FreshName(".corvane-sim-", [&](const std::string& t) {
     const HeldSignals held;
-    fd = openat(folder, tempName, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Reason(errno);
-    if (fd >= 0) {
-      tempFolder = folder;
-      tempActive = 1;
-    }
-  }
-  if (fd < 0) return Reason(EEXIST);
-  int error = old != nullptr && fchmod(fd, old->st_mode & 07777) != 0 ? errno : 0;
-  if (error == 0) error = WriteAll(fd, bytes);
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
+    fd = UniqueFd(openat(folder, t.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) return false;
+    std::strcpy(tempName, t.c_str());
+    tempFolder = folder;
+    tempActive = 1;
+    return true;
+  });
+  if (temp.empty()) return Reason(errno);
+  int error = old != nullptr && fchmod(fd.get(), old->st_mode & 07777) != 0 ? errno : 0;
+  if (error == 0) error = WriteAll(fd.get(), bytes);
+  if (error == 0 && fsync(fd.get()) != 0) error = errno;
+  if (const int closed = fd.Close(); error == 0) error = closed;
   const HeldSignals held;
   if (error == 0 && renameat(folder, tempName, folder, name.c_str()) != 0) error = errno;
   if (error != 0) unlinkat(folder, tempName, 0);
   tempActive = 0;
-  return error ? std::optional(Reason(error)) : std::nullopt;
+  return Result(error);
 }
 
 }  // namespace
@@ -266,25 +226,19 @@ std::optional<std::string> WriteFrameFile(const std::string& given, std::string_
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return Reason(EISDIR);
 
-  const int folder = open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return Reason(errno);
-  std::optional<std::string> why;
+  const UniqueFd folder(open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return Reason(errno);
   struct stat st {};
-  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    why = errno == ENOENT ? WriteWhole(folder, name, nullptr, bytes) : Reason(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    why = Reason(EISDIR);
-  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-    why = WriteDirectly(folder, name, st.st_mode & S_IFMT, bytes);
-  } else if (S_ISREG(st.st_mode)) {
-    why = st.st_nlink > 1 ? WriteDirectly(folder, name, S_IFREG, bytes) : WriteWhole(folder, name, &st, bytes);
-  } else if (S_ISLNK(st.st_mode)) {
-    why = "a symbolic link appeared meanwhile; it was left alone";
-  } else {
-    why = "not a file, FIFO or character device; it was left alone";
+  if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? WriteWhole(folder.get(), name, nullptr, bytes) : Reason(errno);
   }
-  close(folder);
-  return why;
+  const mode_t type = st.st_mode & S_IFMT;
+  if (S_ISREG(type) && st.st_nlink == 1) return WriteWhole(folder.get(), name, &st, bytes);
+  if (S_ISREG(type) || S_ISFIFO(type) || S_ISCHR(type)) return WriteInPlace(folder.get(), name, type, bytes);
+  if (S_ISDIR(type)) return Reason(EISDIR);
+  if (S_ISLNK(type)) return "a symbolic link appeared meanwhile; it was left alone";
+  // A block device may hold a file system, which a picture written over it would ruin.
+  return "not a file, FIFO or character device; it was left alone";
 }
 
 }  // namespace corvane

@@ -13,7 +13,9 @@ namespace corvane {
 //   synced, so it is whole or untouched; a close signal meanwhile removes the
 //   temporary file before the program ends. A replaced file keeps its mode.
 // - a regular file with more than one name (a hard link): rewritten in place,
-//   so every name still shows the same file.
+//   so every name still shows the same file, under an exclusive flock: two
+//   writers never mix their frames, and a reader holding a shared flock sees
+//   a whole one.
 // - a symbolic link: whatever it points to, by these rules.
 // - a FIFO or character device: written directly; it stays what it is.
 // - a folder, block device or socket: refused.

@@ -5,7 +5,11 @@
 #include <set>
 #include <string>
 
+#include "platform/os/program_name.h"
+
 namespace corvane {
+
+std::ostream& ErrorLine() { return std::cerr << CORVANE_PROGRAM_NAME ": "; }
 
 void NoteOnce(std::string_view text) {
   static std::mutex lock;
@@ -13,7 +17,7 @@ void NoteOnce(std::string_view text) {
   std::lock_guard hold(lock);
   if (said.contains(text)) return;
   said.emplace(text);
-  std::cerr << "Corvane: " << text << std::endl;
+  ErrorLine() << text << std::endl;
 }
 
 }  // namespace corvane

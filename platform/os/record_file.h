@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/file_io.h"
+
 namespace corvane {
 
 class RecordFile {
@@ -12,16 +14,16 @@ class RecordFile {
   // Creates `path`, which must not exist. Throws std::system_error with the
   // reason (std::errc::file_exists when something is in the way).
   explicit RecordFile(const std::string& path);
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
 
   // Appends `bytes` whole, or returns the error (errno) and cuts the file back
   // to its length before, so that a half-written line is never left behind.
   int Append(std::string_view bytes);
+  // Whether the file has lost its last name (deleted while written): what is
+  // appended then is lost when the game ends.
+  bool Unnamed() const;
 
  private:
-  int fd_;
+  UniqueFd fd_;
   long long size_ = 0;
 };
 

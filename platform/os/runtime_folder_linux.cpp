@@ -10,12 +10,15 @@
 #include <iostream>
 #include <string>
 
+#include "platform/os/file_io.h"
+#include "platform/os/notes.h"
+
 namespace corvane {
 
 namespace {
 
 void Stay(const std::string& why) {
-  std::cerr << "corvane: " << why << "; the music file goes into the working folder\n";
+  ErrorLine() << why << "; the music file goes into the working folder\n";
 }
 
 }  // namespace
@@ -27,21 +30,24 @@ void EnterRuntimeFolder() {
   const std::string dir = std::string(base) + "/corvane";
   // One descriptor from creation to entry: the folder checked is the folder
   // entered, whatever is renamed meanwhile.
-  const int baseFd = open(base, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (baseFd < 0) return Stay("cannot open " + std::string(base) + ": " + std::strerror(errno));
-  int fd = -1;
-  if (mkdirat(baseFd, "corvane", 0700) != 0 && errno != EEXIST) {
+  const UniqueFd baseFd(open(base, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!baseFd.valid()) return Stay("cannot open " + std::string(base) + ": " + std::strerror(errno));
+  UniqueFd fd;
+  if (mkdirat(baseFd.get(), "corvane", 0700) != 0 && errno != EEXIST) {
     Stay("cannot create " + dir + ": " + std::strerror(errno));
-  } else if ((fd = openat(baseFd, "corvane", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0) {
+  } else if (fd = UniqueFd(openat(baseFd.get(), "corvane", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+             !fd.valid()) {
     if (errno == ENOTDIR || errno == ELOOP) Stay(dir + " is not a folder of this user");
     else Stay("cannot open " + dir + ": " + std::strerror(errno));
-  } else if (struct stat st {}; fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+  } else if (struct stat st {}; fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
     Stay(dir + " is not a folder of this user");
-  } else if (fchdir(fd) != 0) {
+  } else if ((st.st_mode & 077) != 0 && fchmod(fd.get(), 0700) != 0) {
+    // Ours, but open to others (made so by hand, or by an older umask): others
+    // could put a file in the track's way there, or take it.
+    Stay("cannot make " + dir + " private to this user: " + std::strerror(errno));
+  } else if (fchdir(fd.get()) != 0) {
     Stay("cannot enter " + dir + ": " + std::strerror(errno));
   }
-  if (fd >= 0) close(fd);
-  close(baseFd);
 }
 
 }  // namespace corvane

@@ -1,19 +1,15 @@
 // Windows: started from the Start menu, the game keeps its music file in
 // %LOCALAPPDATA%\Corvane, as it keeps it under $XDG_RUNTIME_DIR on Linux: the
 // install folder may not be writable, and the file lives only while the game runs.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/os/windows_text.h"  // <windows.h>, before the shell's headers
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include <iostream>
 #include <string>
 
+#include "platform/os/notes.h"
 #include "platform/os/runtime_folder.h"
-#include "platform/os/windows_text.h"
 
 namespace corvane {
 
@@ -22,22 +18,22 @@ void EnterRuntimeFolder() {
   wchar_t* base = nullptr;
   if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base) != S_OK) {
     CoTaskMemFree(base);
-    std::cerr << "corvane: there is no local application data folder" << kStay;
+    ErrorLine() << "there is no local application data folder" << kStay;
     return;
   }
   const std::wstring dir = std::wstring(base) + L"\\Corvane";
   CoTaskMemFree(base);
   if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    std::cerr << "corvane: cannot create " << Narrow(dir) << ": " << Reason(GetLastError()) << kStay;
+    ErrorLine() << "cannot create " << Narrow(dir) << ": " << Reason(GetLastError()) << kStay;
     return;
   }
   // A link or a file of that name is not our folder.
   const DWORD attributes = GetFileAttributesW(dir.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    std::cerr << "corvane: " << Narrow(dir) << " is not a folder" << kStay;
+    ErrorLine() << Narrow(dir) << " is not a folder" << kStay;
   } else if (!SetCurrentDirectoryW(dir.c_str())) {
-    std::cerr << "corvane: cannot enter " << Narrow(dir) << ": " << Reason(GetLastError()) << kStay;
+    ErrorLine() << "cannot enter " << Narrow(dir) << ": " << Reason(GetLastError()) << kStay;
   }
 }
 

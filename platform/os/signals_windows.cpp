@@ -1,11 +1,6 @@
 // Windows: Ctrl+C, Ctrl+Break and closing the console the game was started
 // from become the window's close message, as the close signals do on Linux.
 #include <SDL.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 #include <atomic>
 #include <mutex>
@@ -13,6 +8,7 @@
 
 #include "platform/os/console.h"
 #include "platform/os/signals.h"
+#include "platform/os/windows_text.h"
 
 namespace corvane {
 
@@ -45,7 +41,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (routeToSdl) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);  // fails before SDL's queue runs; the loop asks CloseRequested
+    SDL_PushEvent(&quit);  // routed only once SDL_Init has made the queue
   }
   EndBox();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;

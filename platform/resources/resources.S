@@ -11,16 +11,9 @@
   sym##_end:                         \
   .byte 0
 
-RESOURCE(corvane_res_backdrop, "backdrop.bmp")
-RESOURCE(corvane_res_stars1, "stars1.bmp")
-RESOURCE(corvane_res_stars2, "stars2.bmp")
-RESOURCE(corvane_res_obstacle, "obstacle.bmp")
-RESOURCE(corvane_res_glide, "glide.bmp")
-RESOURCE(corvane_res_boost, "boost.bmp")
-RESOURCE(corvane_res_dive, "dive.bmp")
-RESOURCE(corvane_res_explosion, "explosion.bmp")
-RESOURCE(corvane_res_start, "start.bmp")
-RESOURCE(corvane_res_gameover, "gameover.bmp")
+#define CORVANE_PICTURE(enumerator, name, file) RESOURCE(corvane_res_##name, file)
+#include "assets/pictures.def"
+#undef CORVANE_PICTURE
 RESOURCE(corvane_res_icon, "icon.bmp")
 #ifdef CORVANE_WITH_TRACK
 RESOURCE(corvane_res_Intro, "Intro.mp3")

@@ -10,16 +10,9 @@
 #include <string>
 
 #define CORVANE_DECLARE(sym) extern "C" const std::uint8_t sym##_begin[], sym##_end[];
-CORVANE_DECLARE(corvane_res_backdrop)
-CORVANE_DECLARE(corvane_res_stars1)
-CORVANE_DECLARE(corvane_res_stars2)
-CORVANE_DECLARE(corvane_res_obstacle)
-CORVANE_DECLARE(corvane_res_glide)
-CORVANE_DECLARE(corvane_res_boost)
-CORVANE_DECLARE(corvane_res_dive)
-CORVANE_DECLARE(corvane_res_explosion)
-CORVANE_DECLARE(corvane_res_start)
-CORVANE_DECLARE(corvane_res_gameover)
+#define CORVANE_PICTURE(enumerator, name, file) CORVANE_DECLARE(corvane_res_##name)
+#include "assets/pictures.def"
+#undef CORVANE_PICTURE
 CORVANE_DECLARE(corvane_res_icon)
 #ifdef CORVANE_WITH_TRACK
 CORVANE_DECLARE(corvane_res_Intro)
@@ -41,10 +34,10 @@ struct Entry {
 };
 #define CORVANE_ENTRY(name) Entry{#name, corvane_res_##name##_begin, corvane_res_##name##_end}
 const std::array kResources{
-    CORVANE_ENTRY(backdrop), CORVANE_ENTRY(stars1),    CORVANE_ENTRY(stars2),
-    CORVANE_ENTRY(obstacle), CORVANE_ENTRY(glide),     CORVANE_ENTRY(boost),
-    CORVANE_ENTRY(dive),     CORVANE_ENTRY(explosion), CORVANE_ENTRY(start),
-    CORVANE_ENTRY(gameover), CORVANE_ENTRY(icon),
+#define CORVANE_PICTURE(enumerator, name, file) CORVANE_ENTRY(name),
+#include "assets/pictures.def"
+#undef CORVANE_PICTURE
+    CORVANE_ENTRY(icon),
 #ifdef CORVANE_WITH_TRACK
     CORVANE_ENTRY(Intro),
 #endif

@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "platform/drivers.h"
-#include "platform/os/open_flags.h"
-#include "platform/window/messages.h"
+#include "platform/os/file_io.h"
 #include "platform/os/notes.h"
 #include "platform/sound/track_stream.h"
+#include "platform/window/messages.h"
 
 namespace corvane {
 
@@ -95,20 +95,16 @@ void TMediaPlayer::Open() {
   const std::string named = "cannot open \"" + FileName + "\": ";
   // The decoder reads the preamble, then the file through a descriptor: the
   // one we were given, or the file opened by name (without waiting on a FIFO).
-  int opened = -1;
+  UniqueFd opened;
   std::uint64_t length = File.length;
   if (File.fd < 0) {
-    opened = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    opened = UniqueFd(open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (opened < 0 || fstat(opened, &st) != 0) {
-      const int err = errno;
-      if (opened >= 0) close(opened);
-      throw std::runtime_error(named + std::strerror(err));
-    }
+    if (!opened.valid() || fstat(opened.get(), &st) != 0) throw std::runtime_error(named + std::strerror(errno));
     length = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
   }
-  SDL_RWops* stream = OpenTrackStream(Preamble, File.fd >= 0 ? File.fd : opened, length);
-  if (opened >= 0) close(opened);
+  SDL_RWops* stream = OpenTrackStream(Preamble, File.fd >= 0 ? File.fd : opened.get(), length);
+  opened.Close();
   if (!stream) throw std::runtime_error(named + SDL_GetError());
   music_.reset(Mix_LoadMUS_RW(stream, 1));
   if (!music_) throw std::runtime_error(named + Mix_GetError());
@@ -168,6 +164,8 @@ void TMediaPlayer::Play() {
   // which the track ends. Each end is reported, and Ended stops the sound when
   // its handler does not play again.
   if (start && Mix_PlayMusic(music_.get(), -1) != 0) {
+    // Said, not dropped: the game plays on, silent.
+    NoteOnce(std::string("cannot play the music: ") + Mix_GetError());
     std::lock_guard<std::mutex> hold(lock_);
     sounding_ = false;
     soundPlay_ = 0;

@@ -11,20 +11,21 @@
 #include <sys/types.h>
 #include <utility>
 
+#include "platform/os/file_io.h"
+
 namespace corvane {
 
 // A file this run wrote. It stays open for as long as this lives, so its inode
 // cannot be reused by another file and only this file is ever deleted.
 class WrittenFile {
  public:
-  WrittenFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
-  WrittenFile(WrittenFile&& o) noexcept : name_(std::move(o.name_)), fd_(std::exchange(o.fd_, -1)) {}
+  WrittenFile(std::string name, UniqueFd fd) : name_(std::move(name)), fd_(std::move(fd)) {}
+  WrittenFile(WrittenFile&&) = default;
   WrittenFile& operator=(WrittenFile&&) = delete;
-  ~WrittenFile();
 
   const std::string& name() const { return name_; }
   // Open for reading, so the player reads what was written through it.
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // Whether `name` in the working directory is still this file.
   bool StillOurs() const;
   // Whether `name` in the working directory is this file.
@@ -32,7 +33,7 @@ class WrittenFile {
 
  private:
   std::string name_;
-  int fd_;
+  UniqueFd fd_;
 };
 
 // Writes `bytes` to `name` in the working directory, never following a symbolic

@@ -12,11 +12,12 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/os/file_io.h"
 
 namespace corvane {
 
@@ -61,16 +62,41 @@ bool SameContents(int fd, std::span<const std::uint8_t> bytes) {
   return at == bytes.size();
 }
 
+// How many of a file's names are FUSE's own for a file deleted while open
+// (".fuse_hidden" and a number, gone when the last descriptor closes): on a
+// FUSE folder a running game's track has one beside its own name, which is
+// no name of the user's.
+nlink_t HiddenNames(Identity id) {
+  DIR* folder = opendir(".");
+  if (!folder) return 0;
+  nlink_t hidden = 0;
+  while (const dirent* e = readdir(folder)) {
+    if (std::string_view(e->d_name).starts_with(".fuse_hidden") && IdentityOf(e->d_name) == id) ++hidden;
+  }
+  closedir(folder);
+  return hidden;
+}
+
+// Whether the file holds the first bytes of `bytes` and nothing else.
+bool IsPrefixOf(int fd, std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> buf(1 << 16);
+  std::size_t at = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    const auto got = static_cast<std::size_t>(n);
+    if (at + got > bytes.size() || std::memcmp(buf.data(), bytes.data() + at, got) != 0) return false;
+    at += got;
+  }
+}
+
 // Our own track left by a run that did not get to clean up, held open from the
 // check on, so that its inode cannot pass to another file meanwhile.
 struct Leftover {
   Identity id;
-  int fd;
-  Leftover(Identity i, int f) : id(i), fd(f) {}
-  Leftover(const Leftover&) = delete;
-  ~Leftover() {
-    if (fd >= 0) close(fd);
-  }
+  UniqueFd fd;
 };
 
 // What is at `name` now: nothing, or our own leftover. Anything else is in the
@@ -87,122 +113,113 @@ std::optional<Leftover> CheckWhatIsThere(const std::string& name, std::span<cons
   if (!S_ISREG(st.st_mode)) Fail(name, "something that is not a file is in the way; it was left alone");
   // It may have changed since: opened without following a link or waiting on
   // a FIFO or device, and its type checked again on what was opened.
-  const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
     if (errno == ELOOP) Fail(name, "a symbolic link of that name is in the way; it was left alone");
     if (errno == ENOENT) return std::nullopt;
     Fail(name, std::strerror(errno));
   }
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool regular = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
   if (st.st_nlink == 2 && unpaired == Identity{st.st_dev, st.st_ino}) st.st_nlink = 1;
+  if (st.st_nlink > 1) st.st_nlink -= HiddenNames(Identity{st.st_dev, st.st_ino});
   // Only a file this user could have left, with no other name that deleting
   // it would rob, and with the track's very bytes, is ours.
   const bool mine = regular && st.st_uid == geteuid() && st.st_nlink == 1;
-  const bool ours = mine && SameContents(fd, bytes);
-  if (!ours) close(fd);
+  const bool ours = mine && SameContents(fd.get(), bytes);
   if (!regular) Fail(name, "something that is not a file is in the way; it was left alone");
   if (st.st_uid != geteuid()) Fail(name, "another user's file of that name is in the way; it was left alone");
   if (st.st_nlink != 1) Fail(name, "a file of that name with other names too is in the way; it was left alone");
   if (!ours) Fail(name, "a different file of that name is in the way; it was left alone");
-  return std::optional<Leftover>(std::in_place, Identity{st.st_dev, st.st_ino}, fd);
+  return Leftover{Identity{st.st_dev, st.st_ino}, std::move(fd)};
 }
 
-// Our temporary names: the track's name, a tag no user picks, six letters.
-constexpr std::string_view kTag = ".corvane-";
-constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-bool IsTemporaryName(const std::string& name, std::string_view entry) {
-  if (entry.size() != name.size() + kTag.size() + 6 || !entry.starts_with(name)) return false;
-  entry.remove_prefix(name.size());
-  if (!entry.starts_with(kTag)) return false;
-  entry.remove_prefix(kTag.size());
-  return entry.find_first_not_of(kLetters) == std::string_view::npos;
-}
-
-// A fresh name beside `name`, not taken by anything when `use` was called;
-// `use` returns false with errno EEXIST when the name was taken meanwhile.
-template <typename Use>
-std::string FreshName(const std::string& name, Use use) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = name + std::string(kTag);
-    for (int i = 0; i < 6; ++i) temp += kLetters[random() % kLetters.size()];
-    if (use(temp)) return temp;
-    if (errno != EEXIST) return {};
-  }
-  errno = EEXIST;
-  return {};
-}
+// Our temporary names: the track's name and a tag no user picks, then file_io.h's letters.
+std::string TempPrefix(const std::string& name) { return name + ".corvane-"; }
 
 // Whether the file systems at hand lack a call or one of its flags (FUSE, NFS
 // and some CIFS mounts answer so for unnamed files and renameat2's flags).
 bool Unsupported(int error) { return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS; }
 
+// Puts what was moved to `aside` back at `name`, never over anything that
+// came there meanwhile.
+void PutBack(const std::string& aside, const std::string& name) {
+  if (renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 || !Unsupported(errno)) return;
+  // A second name never replaces; a folder has no second name, and is moved
+  // back only where nothing is.
+  if (link(aside.c_str(), name.c_str()) == 0) {
+    unlink(aside.c_str());
+  } else if (errno != EEXIST && !IdentityOf(name)) {
+    rename(aside.c_str(), name.c_str());
+  }
+}
+
 // Deletes `name` if it is the file `id`, never a file put in its place: the name
-// is moved aside first and what moved is checked; anything else goes back.
-// Where the file system cannot move without replacing, check and delete.
-void DeleteIfStill(const std::string& name, Identity id) {
-  const std::string aside = FreshName(name, [&](const std::string& t) {
+// is moved aside first and what moved is checked through a descriptor; anything
+// else goes back. Where the file system cannot move without replacing, the
+// move is a plain rename to a fresh name that nothing has. The name aside is
+// one of the track's temporary names, so that a kill meanwhile leaves nothing
+// the next start does not clean.
+void DeleteIfStill(const std::string& name, Identity id, const std::string& track) {
+  std::string aside = FreshName(TempPrefix(track), [&](const std::string& t) {
     return renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0;
   });
-  if (aside.empty()) {
-    if (Unsupported(errno) && IdentityOf(name) == id) unlink(name.c_str());
-    return;
+  if (aside.empty() && Unsupported(errno)) {
+    aside = FreshName(TempPrefix(track), [&](const std::string& t) {
+      struct stat st {};
+      if (lstat(t.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+      }
+      return errno == ENOENT && rename(name.c_str(), t.c_str()) == 0;
+    });
   }
-  if (IdentityOf(aside) == id) unlink(aside.c_str());
-  else renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+  if (aside.empty()) return;
+  const int fd = open(aside.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  const bool ours = fd >= 0 && fstat(fd, &st) == 0 && Identity{st.st_dev, st.st_ino} == id;
+  if (fd >= 0) close(fd);
+  if (ours) unlink(aside.c_str());
+  else PutBack(aside, name);
 }
 
 // Removes what a killed run left under our temporary names: a partial track,
 // or a complete one that had not yet lost its temporary name. Only a regular
-// file of this user goes, with no other name but, at most, `name` itself, and
-// only when no running game holds it (each run locks its own while it lives).
+// file of this user goes, with no other name but, at most, `name` itself,
+// only when no running game holds it (each run locks its own while it lives),
+// and only when its bytes are the track's first.
 // Gives the file whose temporary name went while `name` stays, if there is one.
-std::optional<Identity> CleanAbandoned(const std::string& name) {
+std::optional<Identity> CleanAbandoned(const std::string& name, std::span<const std::uint8_t> bytes) {
   DIR* folder = opendir(".");
   if (!folder) return std::nullopt;  // the write that follows gives the reason
   std::vector<std::string> found;
   while (const dirent* e = readdir(folder)) {
-    if (IsTemporaryName(name, e->d_name)) found.emplace_back(e->d_name);
+    if (IsTempName(TempPrefix(name), e->d_name)) found.emplace_back(e->d_name);
   }
   closedir(folder);
   const std::optional<Identity> track = IdentityOf(name);
   std::optional<Identity> unpaired;
   for (const std::string& temp : found) {
-    const int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
+    const UniqueFd fd(open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) continue;
     struct stat st {};
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    const bool regular = fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
     const Identity id{st.st_dev, st.st_ino};
     const bool alone = st.st_nlink == 1 || (st.st_nlink == 2 && track == id);
-    if (regular && alone && flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      DeleteIfStill(temp, id);
+    // A name like ours proves nothing (a user's "Intro.mp3.corvane-backup"):
+    // what goes must hold the track's first bytes and nothing else.
+    if (regular && alone && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && IsPrefixOf(fd.get(), bytes)) {
+      DeleteIfStill(temp, id, name);
       if (track == id) unpaired = id;
     }
-    close(fd);
   }
   return unpaired;
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
 
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
                            const std::function<void()>& meanwhile) {
-  const std::optional<Identity> unpaired = CleanAbandoned(name);
+  const std::optional<Identity> unpaired = CleanAbandoned(name, bytes);
   std::optional<Leftover> leftover = CheckWhatIsThere(name, bytes, unpaired);
   constexpr const char* kAppeared = "a file of that name appeared meanwhile; it was left alone";
   if (leftover) {
@@ -210,7 +227,7 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
     // checked it, so there is no second copy for a kill to strand.
     if (meanwhile) meanwhile();
     const std::optional<Identity> now = IdentityOf(name);
-    if (now == leftover->id) return WrittenFile(name, std::exchange(leftover->fd, -1));
+    if (now == leftover->id) return WrittenFile(name, std::move(leftover->fd));
     if (now) Fail(name, kAppeared);
     // The leftover went meanwhile: write ours as if nothing had been there.
   }
@@ -221,57 +238,50 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
   // is locked so that no other start takes it for abandoned meanwhile. Either
   // is created with mode 0666 less the user's umask.
   std::string temp;
-  int fd = open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0 && (Unsupported(errno) || errno == EISDIR)) {
-    temp = FreshName(name, [&](const std::string& t) {
-      fd = open(t.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
-      return fd >= 0;
+  UniqueFd fd(open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (!fd.valid() && (Unsupported(errno) || errno == EISDIR)) {
+    temp = FreshName(TempPrefix(name), [&](const std::string& t) {
+      fd = UniqueFd(open(t.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666));
+      return fd.valid();
     });
-    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+    if (fd.valid()) flock(fd.get(), LOCK_EX | LOCK_NB);
   }
-  if (fd < 0) Fail(name, std::strerror(errno));
+  if (!fd.valid()) Fail(name, std::strerror(errno));
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int error = errno;
-    close(fd);
-    Fail(name, std::strerror(error));
-  }
+  if (fstat(fd.get(), &st) != 0) Fail(name, std::strerror(errno));
   const Identity ours{st.st_dev, st.st_ino};
   auto fail = [&](const std::string& why) {
-    if (!temp.empty()) DeleteIfStill(temp, ours);
-    close(fd);
+    if (!temp.empty()) DeleteIfStill(temp, ours, name);
     Fail(name, why);
   };
-  if (!WriteAll(fd, bytes)) fail(std::strerror(errno));
+  if (const int error = WriteAll(fd.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+    fail(std::strerror(error));
+  }
   if (meanwhile) meanwhile();
 
   // Placed only where nothing is: a link or a rename that never replaces.
   if (temp.empty()) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       fail(errno == EEXIST ? kAppeared : std::strerror(errno));
     }
-    return WrittenFile(name, fd);
+    return WrittenFile(name, std::move(fd));
   }
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-    return WrittenFile(name, fd);
+    return WrittenFile(name, std::move(fd));
   }
   if (!Unsupported(errno)) fail(errno == EEXIST ? kAppeared : std::strerror(errno));
   // Without renameat2's flags: a second name, then the temporary one goes. A
   // kill between the two leaves both names on one file, which the next start
   // tells apart from the user's and cleans.
   if (link(temp.c_str(), name.c_str()) != 0) fail(errno == EEXIST ? kAppeared : std::strerror(errno));
-  DeleteIfStill(temp, ours);
-  return WrittenFile(name, fd);
-}
-
-WrittenFile::~WrittenFile() {
-  if (fd_ >= 0) close(fd_);
+  DeleteIfStill(temp, ours, name);
+  return WrittenFile(name, std::move(fd));
 }
 
 bool WrittenFile::Is(const std::string& name) const {
   struct stat ours {};
-  if (fd_ < 0 || fstat(fd_, &ours) != 0) return false;
+  if (!fd_.valid() || fstat(fd_.get(), &ours) != 0) return false;
   return IdentityOf(name) == Identity{ours.st_dev, ours.st_ino};
 }
 
@@ -279,7 +289,7 @@ bool WrittenFile::StillOurs() const { return Is(name_); }
 
 void DeleteWrittenFile(const WrittenFile& file) {
   struct stat ours {};
-  if (file.fd() >= 0 && fstat(file.fd(), &ours) == 0) DeleteIfStill(file.name(), Identity{ours.st_dev, ours.st_ino});
+  if (file.fd() >= 0 && fstat(file.fd(), &ours) == 0) DeleteIfStill(file.name(), Identity{ours.st_dev, ours.st_ino}, file.name());
 }
 
 }  // namespace corvane

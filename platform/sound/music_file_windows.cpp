@@ -3,23 +3,19 @@
 // its handle closes (so a kill while writing leaves nothing), given its name
 // with a hard link that never replaces anything, and deleted at close only if
 // the name still leads to the very file we hold open.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstring>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "platform/sound/music_file.h"
+#include "platform/os/file_io.h"
+#include "platform/os/windows_file.h"
 #include "platform/os/windows_text.h"
+#include "platform/sound/music_file.h"
 
 namespace corvane {
 
@@ -34,28 +30,6 @@ std::string FullPath(const std::string& name) {
 [[noreturn]] void Fail(const std::string& name, const std::string& why) {
   throw std::runtime_error("cannot create " + FullPath(name) + ": " + why);
 }
-
-class Handle {
- public:
-  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-  Handle(Handle&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
-  Handle& operator=(Handle&& o) noexcept {
-    if (this != &o) {
-      if (valid()) CloseHandle(h_);
-      h_ = std::exchange(o.h_, INVALID_HANDLE_VALUE);
-    }
-    return *this;
-  }
-  ~Handle() {
-    if (valid()) CloseHandle(h_);
-  }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
-
- private:
-  HANDLE h_;
-};
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -128,31 +102,23 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
     // Byte for byte our track: taken over as it is, held from now on.
     const int fd = Descriptor(std::move(*leftover));
     if (fd < 0) Fail(name, std::strerror(errno));
-    return WrittenFile(name, fd);
+    return WrittenFile(name, UniqueFd(fd));
   }
 
   // Written under a fresh name to a file that goes when its handle closes,
   // whichever way the program ends; the real name is a second link to it.
   Handle temp;
-  std::random_device random;
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tempName;
-  for (int attempt = 0; attempt < 100 && !temp.valid(); ++attempt) {
-    tempName = name + ".";
-    for (int i = 0; i < 6; ++i) tempName += kLetters[random() % (sizeof kLetters - 1)];
-    temp = Handle(CreateFileW(Wide(tempName).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr,
+  DWORD error = 0;
+  const std::string tempName = FreshName(name + ".", [&](const std::string& t) {
+    temp = Handle(CreateFileW(Wide(t).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (!temp.valid() && GetLastError() != ERROR_FILE_EXISTS) Fail(name, Reason(GetLastError()));
-  }
-  if (!temp.valid()) Fail(name, Reason(GetLastError()));
-  for (std::size_t at = 0; at < bytes.size();) {
-    DWORD wrote = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
-    if (!WriteFile(temp.get(), bytes.data() + at, chunk, &wrote, nullptr) || wrote == 0) {
-      Fail(name, Reason(GetLastError()));
-    }
-    at += wrote;
-  }
+    error = temp.valid() ? 0 : GetLastError();
+    errno = error == ERROR_FILE_EXISTS ? EEXIST : EIO;
+    return temp.valid();
+  });
+  if (!temp.valid()) Fail(name, Reason(error));
+  error = WriteAll(temp.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (error != 0) Fail(name, Reason(error));
   if (!FlushFileBuffers(temp.get())) Fail(name, Reason(GetLastError()));
   // A hard link never replaces: whatever came meanwhile stays.
   if (!CreateHardLinkW(Wide(name).c_str(), Wide(tempName).c_str(), nullptr)) {
@@ -172,16 +138,12 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
   SetFilePointer(ours.get(), 0, nullptr, FILE_BEGIN);
   const int fd = Descriptor(std::move(ours));
   if (fd < 0) Fail(name, std::strerror(errno));
-  return WrittenFile(name, fd);
-}
-
-WrittenFile::~WrittenFile() {
-  if (fd_ >= 0) _close(fd_);
+  return WrittenFile(name, UniqueFd(fd));
 }
 
 bool WrittenFile::StillOurs() const {
-  if (fd_ < 0) return false;
-  const auto held = IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)));
+  if (!fd_.valid()) return false;
+  const auto held = IdentityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd_.get())));
   Handle there = OpenName(name_, FILE_READ_ATTRIBUTES);
   return held && there.valid() && IdentityOf(there.get()) == held;
 }

@@ -16,9 +16,10 @@
 
 #include "platform/drivers.h"
 #include "platform/errorbox/error_box.h"
-#include "platform/window/form.h"
-#include "platform/sdl_error.h"
+#include "platform/os/notes.h"
 #include "platform/os/signals.h"
+#include "platform/sdl_error.h"
+#include "platform/window/form.h"
 
 namespace corvane {
 
@@ -103,7 +104,7 @@ void TApplication::Guard(const std::function<void()>& handler) {
 void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
 
 void TApplication::ShowError(const std::string& message) {
-  std::cerr << ExeName << ": " << message << std::endl;
+  ErrorLine() << message << std::endl;
   SDL_Window* owner = MainForm ? MainForm->Handle() : nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Headless(SDL_GetCurrentVideoDriver())) return;
 #ifdef _WIN32
@@ -115,7 +116,7 @@ void TApplication::ShowError(const std::string& message) {
   try {
     WaitForBox([&] { ShowErrorBox(Title, message, owner); });
   } catch (const std::exception& e) {
-    std::cerr << ExeName << ": no error box could be shown: " << e.what() << std::endl;
+    ErrorLine() << "no error box could be shown: " << e.what() << std::endl;
   }
 #endif
 }
@@ -124,11 +125,6 @@ void TApplication::Run(TForm& form) {
   MainForm = &form;
   form.Show();
   while (!form.Closed()) {
-    // A close signal's quit event may have come before SDL's queue ran.
-    if (CloseRequested()) {
-      form.Close();
-      break;
-    }
     // Sleep until the next message or the earliest due timer.
     const auto now = Timer::Clock::now();
     int timeout = -1;

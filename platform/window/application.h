@@ -13,9 +13,6 @@ class TForm;
 class TApplication {
  public:
   std::string Title;
-  // The program's name, in lowercase, at the start of every message on
-  // standard error.
-  std::string ExeName;
   // The desktop's name for the program, its desktop entry's: the class of
   // every window it opens.
   std::string AppId;

@@ -6,13 +6,13 @@
 #include <exception>
 #include <utility>
 
+#include "platform/os/notes.h"
+#include "platform/resources/resources.h"
+#include "platform/sdl_error.h"
 #include "platform/window/application.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
-#include "platform/os/notes.h"
 #include "platform/window/placement.h"
-#include "platform/resources/resources.h"
-#include "platform/sdl_error.h"
 #include "platform/window/timing_log.h"
 
 namespace corvane {

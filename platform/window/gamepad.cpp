@@ -6,22 +6,23 @@
 #include <iostream>
 #include <utility>
 
+#include "keys/key_codes.h"
+#include "platform/os/notes.h"
+
 namespace corvane {
 
 namespace {
 
-constexpr std::uint16_t kSpace = 32;
-
 // Controller button -> virtual key code. The face buttons, shoulders and Start
 // are the space bar; the rest keep the codes the desktop gives gamepad buttons.
 constexpr auto kPadTable = std::to_array<std::pair<SDL_GameControllerButton, std::uint16_t>>({
-    {SDL_CONTROLLER_BUTTON_A, kSpace},           {SDL_CONTROLLER_BUTTON_B, kSpace},
-    {SDL_CONTROLLER_BUTTON_X, kSpace},           {SDL_CONTROLLER_BUTTON_Y, kSpace},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kSpace}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kSpace},
-    {SDL_CONTROLLER_BUTTON_START, kSpace},       {SDL_CONTROLLER_BUTTON_BACK, 0xD0},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0xD1},     {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0xD2},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0xCB},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0xCC},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0xCD},     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0xCE},
+    {SDL_CONTROLLER_BUTTON_A, vk::kSpace},                {SDL_CONTROLLER_BUTTON_B, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_X, vk::kSpace},                {SDL_CONTROLLER_BUTTON_Y, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, vk::kSpace},     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_START, vk::kSpace},            {SDL_CONTROLLER_BUTTON_BACK, vk::kPadView},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, vk::kPadLeftStick}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, vk::kPadRightStick},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, vk::kPadUp},          {SDL_CONTROLLER_BUTTON_DPAD_DOWN, vk::kPadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, vk::kPadLeft},      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, vk::kPadRight},
 });
 
 }  // namespace
@@ -31,8 +32,8 @@ std::uint16_t PadButtonKey(int button) {
     if (b == button) return key;
   }
   // Guide, paddles, touchpad: no code of their own. Past every key's code
-  // (those end below 0x300), one per button.
-  return static_cast<std::uint16_t>(0x300 + (button & 0xFF));
+  // (those end below vk::kUnnamedButton), one per button.
+  return static_cast<std::uint16_t>(vk::kUnnamedButton + (button & 0xFF));
 }
 
 void Gamepads::CloseController::operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
@@ -52,7 +53,7 @@ void Gamepads::Start() {
   start_.SetEnabled(false);
   // Controllers already plugged in arrive as "added" events, like new ones.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    std::cerr << "corvane: no gamepads: " << SDL_GetError() << "\n";
+    ErrorLine() << "no gamepads: " << SDL_GetError() << "\n";
     return;
   }
   started_ = true;
@@ -71,7 +72,7 @@ bool Gamepads::Handle(const SDL_Event& e) {
         open_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))].reset(c);
         poll_.SetEnabled(true);
       } else {
-        std::cerr << "corvane: cannot open a gamepad: " << SDL_GetError() << "\n";
+        ErrorLine() << "cannot open a gamepad: " << SDL_GetError() << "\n";
       }
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -84,7 +85,7 @@ bool Gamepads::Handle(const SDL_Event& e) {
       return true;
     case SDL_CONTROLLERBUTTONDOWN: {
       const std::uint16_t key = PadButtonKey(e.cbutton.button);
-      if (key == kSpace) {
+      if (key == vk::kSpace) {
         // The latest press repeats, as with keys.
         heldPad_ = e.cbutton.which;
         heldButton_ = e.cbutton.button;
@@ -120,7 +121,7 @@ void Gamepads::Repeat() {
     repeat_.Interval = kPadRepeatPeriodMs;
     repeat_.SetEnabled(true);
   }
-  onKey_(kSpace, true);
+  onKey_(vk::kSpace, true);
 }
 
 }  // namespace corvane

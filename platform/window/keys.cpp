@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "keys/key_codes.h"
+
 namespace corvane {
 
 namespace {
@@ -12,17 +14,21 @@ namespace {
 // SDL key -> virtual key code, for the keys that are not letters, digits or F-keys.
 // Sized by its rows, so a row cannot go missing as zeros.
 constexpr auto kKeyTable = std::to_array<std::pair<SDL_Keycode, std::uint16_t>>({
-    {SDLK_BACKSPACE, 8},   {SDLK_TAB, 9},          {SDLK_RETURN, 13},     {SDLK_KP_ENTER, 13},
-    {SDLK_LSHIFT, 16},     {SDLK_RSHIFT, 16},      {SDLK_LCTRL, 17},      {SDLK_RCTRL, 17},
-    {SDLK_LALT, 18},       {SDLK_RALT, 18},        {SDLK_PAUSE, 19},      {SDLK_CAPSLOCK, 20},
-    {SDLK_ESCAPE, 27},     {SDLK_SPACE, 32},       {SDLK_PAGEUP, 33},     {SDLK_PAGEDOWN, 34},
-    {SDLK_END, 35},        {SDLK_HOME, 36},        {SDLK_LEFT, 37},       {SDLK_UP, 38},
-    {SDLK_RIGHT, 39},      {SDLK_DOWN, 40},        {SDLK_INSERT, 45},     {SDLK_DELETE, 46},
-    {SDLK_KP_MULTIPLY, 106}, {SDLK_KP_PLUS, 107},  {SDLK_KP_MINUS, 109},  {SDLK_KP_PERIOD, 110},
-    {SDLK_KP_DIVIDE, 111}, {SDLK_NUMLOCKCLEAR, 144}, {SDLK_SCROLLLOCK, 145}, {SDLK_SEMICOLON, 186},
-    {SDLK_EQUALS, 187},    {SDLK_COMMA, 188},      {SDLK_MINUS, 189},     {SDLK_PERIOD, 190},
-    {SDLK_SLASH, 191},     {SDLK_BACKQUOTE, 192},  {SDLK_LEFTBRACKET, 219}, {SDLK_BACKSLASH, 220},
-    {SDLK_RIGHTBRACKET, 221}, {SDLK_QUOTE, 222},   {SDLK_LGUI, 91},
+    {SDLK_BACKSPACE, vk::kBackspace},     {SDLK_TAB, vk::kTab},             {SDLK_RETURN, vk::kReturn},
+    {SDLK_KP_ENTER, vk::kReturn},         {SDLK_LSHIFT, vk::kShift},        {SDLK_RSHIFT, vk::kShift},
+    {SDLK_LCTRL, vk::kControl},           {SDLK_RCTRL, vk::kControl},       {SDLK_LALT, vk::kAlt},
+    {SDLK_RALT, vk::kAlt},                {SDLK_PAUSE, vk::kPause},         {SDLK_CAPSLOCK, vk::kCapsLock},
+    {SDLK_ESCAPE, vk::kEscape},           {SDLK_SPACE, vk::kSpace},         {SDLK_PAGEUP, vk::kPageUp},
+    {SDLK_PAGEDOWN, vk::kPageDown},       {SDLK_END, vk::kEnd},             {SDLK_HOME, vk::kHome},
+    {SDLK_LEFT, vk::kLeft},               {SDLK_UP, vk::kUp},               {SDLK_RIGHT, vk::kRight},
+    {SDLK_DOWN, vk::kDown},               {SDLK_INSERT, vk::kInsert},       {SDLK_DELETE, vk::kDelete},
+    {SDLK_KP_MULTIPLY, vk::kMultiply},    {SDLK_KP_PLUS, vk::kAdd},         {SDLK_KP_MINUS, vk::kSubtract},
+    {SDLK_KP_PERIOD, vk::kDecimal},       {SDLK_KP_DIVIDE, vk::kDivide},    {SDLK_NUMLOCKCLEAR, vk::kNumLock},
+    {SDLK_SCROLLLOCK, vk::kScrollLock},   {SDLK_SEMICOLON, vk::kSemicolon}, {SDLK_EQUALS, vk::kEquals},
+    {SDLK_COMMA, vk::kComma},             {SDLK_MINUS, vk::kMinus},         {SDLK_PERIOD, vk::kPeriod},
+    {SDLK_SLASH, vk::kSlash},             {SDLK_BACKQUOTE, vk::kBackquote}, {SDLK_LEFTBRACKET, vk::kLeftBracket},
+    {SDLK_BACKSLASH, vk::kBackslash},     {SDLK_RIGHTBRACKET, vk::kRightBracket}, {SDLK_QUOTE, vk::kQuote},
+    {SDLK_LGUI, vk::kWindows},
 });
 
 // Each SDL key once: a second row for a key would never be reached.
@@ -38,15 +44,15 @@ static_assert([] {
 }  // namespace
 
 std::uint16_t VirtualKeyCode(std::int32_t sdlKey, std::int32_t scancode) {
-  if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) return static_cast<std::uint16_t>('A' + (sdlKey - SDLK_a));
-  if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) return static_cast<std::uint16_t>('0' + (sdlKey - SDLK_0));
-  if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) return static_cast<std::uint16_t>(112 + (sdlKey - SDLK_F1));
-  if (sdlKey >= SDLK_KP_1 && sdlKey <= SDLK_KP_9) return static_cast<std::uint16_t>(97 + (sdlKey - SDLK_KP_1));
-  if (sdlKey == SDLK_KP_0) return 96;
+  if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) return static_cast<std::uint16_t>(vk::kLetterA + (sdlKey - SDLK_a));
+  if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) return static_cast<std::uint16_t>(vk::kDigit0 + (sdlKey - SDLK_0));
+  if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) return static_cast<std::uint16_t>(vk::kF1 + (sdlKey - SDLK_F1));
+  if (sdlKey >= SDLK_KP_1 && sdlKey <= SDLK_KP_9) return static_cast<std::uint16_t>(vk::kNumpad1 + (sdlKey - SDLK_KP_1));
+  if (sdlKey == SDLK_KP_0) return vk::kNumpad0;
   for (const auto& [key, vk] : kKeyTable) {
     if (key == sdlKey) return vk;
   }
-  return static_cast<std::uint16_t>(0x100 + (scancode & 0xFFF));
+  return static_cast<std::uint16_t>(vk::kUnnamedKey + (scancode & 0xFFF));
 }
 
 }  // namespace corvane

@@ -31,7 +31,8 @@ bool ScaleWhole(const SDL_Surface* from, SDL_Surface* to, const SDL_Rect& at, in
                   static_cast<std::ptrdiff_t>(at.x) * 4;
     auto* dst = reinterpret_cast<std::uint32_t*>(first);
     if (n == 2) {
-      // A pixel pair per 64-bit store, which the compiler turns into vector unpacks.
+      // A pixel pair per 64-bit store. GCC 12 does not vectorise this loop
+      // (-fopt-info-vec-all: "no vectype for stmt"): one scalar store a pair.
       WidenTwice(src, reinterpret_cast<std::uint64_t*>(first), from->w);
     } else {
       for (int x = 0; x < from->w; ++x) {

@@ -23,11 +23,6 @@ start=$SECONDS
 POLL_EVERY=1 poll_until 240 shown || fail "no message after $((SECONDS - start)) s; the game said: $(cat game.out)"
 echo "message shown after about $((SECONDS - start)) s"
 [ -f Intro.mp3 ] || fail "Intro.mp3 is missing while the game runs"
-close_wine_game
-poll_until 20 ended || fail "the game did not close on WM_CLOSE"
-wait "$pid"
-status=$?
-pid=""
-[ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+close_wine_game_cleanly
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
 echo "Windows autopilot test passed"

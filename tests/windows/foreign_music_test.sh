@@ -25,11 +25,6 @@ poll_until 10 box_gone || fail "Return did not dismiss the message box"
 cmp -s Intro.mp3 foreign.copy || fail "the foreign Intro.mp3 was changed"
 ended && fail "the game ended with the box: $(cat game.out)"
 
-close_wine_game
-poll_until 20 ended || fail "the game did not close on WM_CLOSE"
-wait "$pid"
-status=$?
-pid=""
-[ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+close_wine_game_cleanly
 cmp -s Intro.mp3 foreign.copy || fail "the foreign Intro.mp3 was removed or changed at close"
 echo "Windows foreign music file test passed"

@@ -21,11 +21,6 @@ echo "start frame shown $((SECONDS - start)) s after starting wine"
 [ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
 cmp -s Intro.mp3 "$here/../../assets/Intro.mp3" || fail "Intro.mp3 is not the track"
 
-close_wine_game
-poll_until 20 ended || fail "the game did not close on WM_CLOSE"
-wait "$pid"
-status=$?
-pid=""
-[ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+close_wine_game_cleanly
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
 echo "Windows start frame test passed"

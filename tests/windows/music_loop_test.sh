@@ -24,12 +24,7 @@ poll_until 300 written || fail "the game wrote $(stat -c %s sdlaudio.raw 2>/dev/
 echo "two plays written in $((SECONDS - started)) s"
 grep -q "on SDL's disk audio driver" game.out || fail "the game did not say it plays on the disk driver: $(cat game.out)"
 
-close_wine_game
-poll_until 20 ended || fail "the game did not close on WM_CLOSE"
-wait "$pid"
-status=$?
-pid=""
-[ $status = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+close_wine_game_cleanly
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 is still there after close"
 "$check" sdlaudio.raw "$track" 2 || fail "the music did not loop seamlessly"
 rm -f sdlaudio.raw

@@ -62,3 +62,13 @@ start_wine_game() {
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 # Asks the game to close as its close button does: WM_CLOSE to its windows.
 close_wine_game() { wine taskkill /im corvane.exe >/dev/null 2>&1; }
+# The end every game test shares: closed as by its close button, the game
+# ends within 20 s with status 0 (else the test fails with what it said).
+close_wine_game_cleanly() {
+  close_wine_game
+  poll_until 20 ended || fail "the game did not close on WM_CLOSE"
+  wait "$pid"
+  local status=$?
+  pid=""
+  [ "$status" = 0 ] || fail "the game exited with status $status: $(cat game.out)"
+}

@@ -7,15 +7,6 @@
 
 namespace artgen {
 
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void putBE32(std::vector<uint8_t>& b, uint32_t v) {
     for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
 }
@@ -25,7 +16,7 @@ void chunk(std::vector<uint8_t>& out, const char type[5], const std::vector<uint
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    putBE32(out, crc32(out.data() + start, out.size() - start));
+    putBE32(out, uint32_t(::crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
 uint8_t paeth(int a, int b, int c) {
