@@ -6,6 +6,17 @@ WINDOWS_BUILD ?= build-windows
 JOBS     ?= $(shell nproc)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
+# Reproducible packages: the same commit gives the same bytes in any folder, on
+# any day. Every time stored in the zip, the installer and the .deb is the last
+# commit's (outside a git checkout, the changelog's date), exported as Debian's
+# SOURCE_DATE_EPOCH to CMake, the packers and CPack; a value already in the
+# environment wins.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell { [ -e .git ] && git log -1 --format=%ct; } 2>/dev/null || \
+                             dpkg-parsechangelog -l dist/changelog -STimestamp 2>/dev/null)
+endif
+export SOURCE_DATE_EPOCH
+
 # Build and run-time needs of the game, the simulator and the tests.
 PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
@@ -30,7 +41,7 @@ WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test check build configure deps asset-deps assets bench screenshot clean install uninstall package \
+.PHONY: run test check build configure deps asset-deps assets bench screenshot clean install uninstall package deb \
         sanitize-build fuzz soak windows test-windows bench-windows web test-web serve-web bench-web
 
 # Only what the game needs (the game and its launcher, which builds the game):
@@ -39,9 +50,11 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target corvane
 	$(BUILD)/corvane
 
-# Every test, the Windows programs' under Wine included (label windows), and the
-# web page's in headless Chromium (label web).
+# Every test, the Windows programs' under Wine included (label windows), the
+# web page's in headless Chromium (label web), and two clean builds of the
+# packages compared (label reproducible).
 test: build sanitize-build windows web
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L '$(SANITIZE_LABELS)'
 
@@ -62,7 +75,8 @@ configure: deps
 # corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
 # zip and an installer in $(WINDOWS_BUILD)/. The libraries are built from
 # Debian's source packages once, into a cache outside the tree (see
-# tools/windows/deps.sh); the first run takes a while.
+# tools/windows/deps.sh); the first run takes a while. The SHA-256 sums of the
+# programs and the packages end the output (and are kept in SHA256SUMS there).
 windows: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 	prefix=$$(JOBS=$(JOBS) tools/windows/deps.sh) && \
@@ -72,6 +86,7 @@ windows: deps
 	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
 	  -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@echo "SHA-256 ($(WINDOWS_BUILD)/SHA256SUMS):" && cat $(WINDOWS_BUILD)/SHA256SUMS
 
 # Only the Windows programs' tests under Wine (`make test` runs them with the rest).
 test-windows: build windows
@@ -186,9 +201,13 @@ clean:
 # the tests' included). `make package` builds the programs afresh in
 # $(PACKAGE_BUILD)/ with Debian's hardening flags (dpkg-buildflags, all of
 # them: fortify, stack protector, relro with bind-now, PIE), makes the Debian
-# package there and checks it with lintian --pedantic.
+# package there (its SHA-256 sum printed and kept in SHA256SUMS there) and checks
+# it with lintian --pedantic; `make deb` stops before lintian.
 PREFIX ?= /usr/local
-PACKAGE_PACKAGES := dpkg-dev file lintian man-db
+# The .deb needs dpkg-dev and file (`make test` builds it twice, to compare);
+# lintian checks it, with man-db for the manual pages.
+DEB_PACKAGES := dpkg-dev file
+PACKAGE_PACKAGES := $(DEB_PACKAGES) lintian man-db
 PACKAGE_BUILD ?= build-package
 # CMake reads no CPPFLAGS, so the preprocessor's flags (fortify) join the compilers'.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
@@ -204,8 +223,12 @@ uninstall:
 	  $(BUILD)/installed.txt | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
 	rm $(BUILD)/installed.txt
 
-package: deps
+package: deb
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
+	lintian --pedantic --fail-on error,warning,pedantic $(PACKAGE_BUILD)/corvane_*.deb
+
+deb: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
 	CFLAGS="$$($(DEB_FLAGS) CFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
 	CXXFLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
 	ASMFLAGS="$$($(DEB_FLAGS) ASFLAGS)" LDFLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
@@ -213,5 +236,7 @@ package: deps
 	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/corvane_*.deb
-	cd $(PACKAGE_BUILD) && cpack -G DEB
-	lintian --pedantic --fail-on error,warning,pedantic $(PACKAGE_BUILD)/corvane_*.deb
+# The umask decides the modes of the folders and the control files in the archive.
+	cd $(PACKAGE_BUILD) && umask 022 && cpack -G DEB
+	@cd $(PACKAGE_BUILD) && sha256sum corvane_*.deb > SHA256SUMS && \
+	  echo "SHA-256 ($(PACKAGE_BUILD)/SHA256SUMS):" && cat SHA256SUMS

@@ -92,14 +92,42 @@ set(CORVANE_NSIS_UNFILES ${CORVANE_WIN_OUT}/unfiles.nsh)
 file(WRITE ${CORVANE_NSIS_FILES} "${nsis_files}")
 file(WRITE ${CORVANE_NSIS_UNFILES} "${nsis_unfiles}")
 set(CORVANE_INSTALLED_KB 20000)
+
+# The time the zip and the installer store for every file: SOURCE_DATE_EPOCH
+# (`make windows` sets it to the last commit's time), else the last commit's
+# time, else the changelog's date. Kept in a file that changes only with it, so
+# a new commit repacks and an unchanged one does not.
+set(CORVANE_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(CORVANE_SOURCE_DATE_EPOCH STREQUAL "" AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
+  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE CORVANE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(CORVANE_SOURCE_DATE_EPOCH STREQUAL "")
+  execute_process(COMMAND dpkg-parsechangelog -l ${CMAKE_SOURCE_DIR}/dist/changelog -STimestamp
+    OUTPUT_VARIABLE CORVANE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT CORVANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "No source date for the packages' file times: set SOURCE_DATE_EPOCH (seconds since 1970)")
+endif()
+set(CORVANE_EPOCH_FILE ${CORVANE_WIN_OUT}/source-date-epoch)
+file(CONFIGURE OUTPUT ${CORVANE_EPOCH_FILE} CONTENT "${CORVANE_SOURCE_DATE_EPOCH}\n")
 configure_file(${CORVANE_WIN_DIR}/corvane.nsi.in ${CORVANE_WIN_OUT}/corvane.nsi @ONLY)
 
 add_custom_command(OUTPUT ${CORVANE_ZIP} ${CORVANE_SETUP_FILE}
   ${stage_commands}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${CORVANE_ZIP}
-  # -X: no Unix extra fields; the same files give the same zip.
-  COMMAND ${CMAKE_COMMAND} -E chdir ${CORVANE_WIN_OUT}/stage zip -X -q -r ${CORVANE_ZIP} ${CORVANE_PACKAGE_NAME}
+  # Also sets the staged files' modes and times, which the installer stores.
+  COMMAND ${CORVANE_WIN_DIR}/zip.sh ${CORVANE_WIN_OUT}/stage ${CORVANE_PACKAGE_NAME} ${CORVANE_ZIP}
+          ${CORVANE_SOURCE_DATE_EPOCH}
   COMMAND makensis -V2 -NOCD ${CORVANE_WIN_OUT}/corvane.nsi
   DEPENDS corvane corvane-sim ${CORVANE_ICO} ${CORVANE_WIN_DIR}/corvane.nsi.in ${CORVANE_WIN_DIR}/README.txt.in
+          ${CORVANE_WIN_DIR}/zip.sh ${CORVANE_EPOCH_FILE}
   VERBATIM)
-add_custom_target(windows-packages ALL DEPENDS ${CORVANE_ZIP} ${CORVANE_SETUP_FILE})
+
+# The sums anyone can compare with a build of their own (`make windows` prints them).
+set(CORVANE_SUMS ${CMAKE_BINARY_DIR}/SHA256SUMS)
+add_custom_command(OUTPUT ${CORVANE_SUMS}
+  COMMAND sha256sum $<TARGET_FILE_NAME:corvane> $<TARGET_FILE_NAME:corvane-sim>
+          corvane-${PROJECT_VERSION}-windows-x64.zip corvane-${PROJECT_VERSION}-setup.exe > ${CORVANE_SUMS}
+  DEPENDS corvane corvane-sim ${CORVANE_ZIP} ${CORVANE_SETUP_FILE}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+add_custom_target(windows-packages ALL DEPENDS ${CORVANE_ZIP} ${CORVANE_SETUP_FILE} ${CORVANE_SUMS})
