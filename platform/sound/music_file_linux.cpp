@@ -47,19 +47,25 @@ std::optional<Identity> IdentityOf(const std::string& name) {
   return Identity{st.st_dev, st.st_ino};
 }
 
-bool SameContents(int fd, std::span<const std::uint8_t> bytes) {
+// How many bytes the file holds when they are the first bytes of `bytes`;
+// nothing when they are not (or cannot be read).
+std::optional<std::size_t> PrefixLength(int fd, std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> buf(1 << 16);
   std::size_t at = 0;
   for (;;) {
     const ssize_t n = read(fd, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return at;
     const auto got = static_cast<std::size_t>(n);
-    if (at + got > bytes.size() || std::memcmp(buf.data(), bytes.data() + at, got) != 0) return false;
+    if (at + got > bytes.size() || std::memcmp(buf.data(), bytes.data() + at, got) != 0) return std::nullopt;
     at += got;
   }
-  return at == bytes.size();
+}
+
+bool SameContents(int fd, std::span<const std::uint8_t> bytes) {
+  const auto held = PrefixLength(fd, bytes);
+  return held && *held == bytes.size();
 }
 
 // How many of a file's names are FUSE's own for a file deleted while open
@@ -78,19 +84,7 @@ nlink_t HiddenNames(Identity id) {
 }
 
 // Whether the file holds the first bytes of `bytes` and nothing else.
-bool IsPrefixOf(int fd, std::span<const std::uint8_t> bytes) {
-  std::vector<std::uint8_t> buf(1 << 16);
-  std::size_t at = 0;
-  for (;;) {
-    const ssize_t n = read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    const auto got = static_cast<std::size_t>(n);
-    if (at + got > bytes.size() || std::memcmp(buf.data(), bytes.data() + at, got) != 0) return false;
-    at += got;
-  }
-}
+bool IsPrefixOf(int fd, std::span<const std::uint8_t> bytes) { return PrefixLength(fd, bytes).has_value(); }
 
 // Our own track left by a run that did not get to clean up, held open from the
 // check on, so that its inode cannot pass to another file meanwhile.

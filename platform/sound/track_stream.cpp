@@ -13,8 +13,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <new>
 #include <vector>
+
+#include "platform/sound/track_rwops.h"
 
 namespace corvane {
 
@@ -131,11 +132,6 @@ std::size_t TrackRead(SDL_RWops* rw, void* ptr, std::size_t size, std::size_t ma
   return got / size;
 }
 
-std::size_t TrackWrite(SDL_RWops*, const void*, std::size_t, std::size_t) {
-  SDL_SetError("the track is read-only");
-  return 0;
-}
-
 int TrackClose(SDL_RWops* rw) {
   Track* t = &TrackOf(rw);
   close(t->fd);
@@ -174,25 +170,8 @@ SDL_RWops* OpenTrackStream(std::span<const std::uint8_t> front, int fd, std::uin
     SDL_SetError("%s", std::strerror(errno));
     return nullptr;
   }
-  SDL_RWops* rw = SDL_AllocRW();
-  Track* t = nullptr;
-  try {
-    if (rw) t = new Track{{front.begin(), front.end()}, own, length};
-  } catch (const std::bad_alloc&) {
-  }
-  if (!t) {
-    if (rw) SDL_FreeRW(rw);
-    close(own);
-    SDL_OutOfMemory();
-    return nullptr;
-  }
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->size = TrackSize;
-  rw->seek = TrackSeek;
-  rw->read = TrackRead;
-  rw->write = TrackWrite;
-  rw->close = TrackClose;
-  rw->hidden.unknown.data1 = t;
+  SDL_RWops* rw = NewTrackRWops<Track>({TrackSize, TrackSeek, TrackRead, TrackClose}, front, own, length);
+  if (!rw) close(own);
   return rw;
 }
 

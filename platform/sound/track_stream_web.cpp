@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/sound/memory_track.h"
+#include "platform/sound/track_rwops.h"
 #include "platform/sound/track_stream.h"
 
 namespace corvane {
@@ -53,11 +53,6 @@ size_t Read(SDL_RWops* rw, void* to, size_t size, size_t count) {
   return static_cast<size_t>(done / size);
 }
 
-size_t Write(SDL_RWops*, const void*, size_t, size_t) {
-  SDL_SetError("the track is read-only");
-  return 0;
-}
-
 int Close(SDL_RWops* rw) {
   delete Of(rw);
   SDL_FreeRW(rw);
@@ -76,22 +71,7 @@ SDL_RWops* OpenTrackStream(std::span<const std::uint8_t> front, int fd, std::uin
     SDL_SetError("the track held is %zu bytes, not %llu", body.size(), static_cast<unsigned long long>(length));
     return nullptr;
   }
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return nullptr;
-  auto* t = new (std::nothrow) Track{{front.begin(), front.end()}, body};
-  if (!t) {
-    SDL_FreeRW(rw);
-    SDL_OutOfMemory();
-    return nullptr;
-  }
-  rw->type = SDL_RWOPS_UNKNOWN;
-  rw->size = Size;
-  rw->seek = Seek;
-  rw->read = Read;
-  rw->write = Write;
-  rw->close = Close;
-  rw->hidden.unknown.data1 = t;
-  return rw;
+  return NewTrackRWops<Track>({Size, Seek, Read, Close}, front, body);
 }
 
 }  // namespace corvane
