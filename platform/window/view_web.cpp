@@ -11,7 +11,8 @@
 
 namespace corvane {
 
-SDL_Surface* View::Target(SDL_Window* window) {
+// The canvas is the client area: `w` x `h` are SDL's surface's own here.
+SDL_Surface* View::Target(SDL_Window* window, int /*w*/, int /*h*/) {
   surface_ = SDL_GetWindowSurface(window);
   if (!surface_) return nullptr;
   if (!frame_ || frame_->w != frameW_ || frame_->h != frameH_) {
