@@ -103,6 +103,8 @@ web: deps
 	  -DCORVANE_DEPS_PREFIX="$$prefix" -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF \
 	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@cd $(WEB_BUILD) && sha256sum corvane.js corvane.wasm favicon.png index.html > SHA256SUMS && \
+	  echo "SHA-256 ($(WEB_BUILD)/SHA256SUMS):" && cat SHA256SUMS
 
 # Only the page's tests in headless Chromium.
 test-web: build web

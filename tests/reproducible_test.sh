@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Two builds of the committed HEAD, from clean clones in two folders, give the
 # same bytes: corvane.exe, corvane-sim.exe, the zip and the installer (`make
-# windows`) and the Debian package (`make deb`, which is `make package` without
-# lintian). The second build runs later, in a longer folder, with another umask,
+# windows`), the Debian package (`make deb`, which is `make package` without
+# lintian) and the web page's files (`make web`). The second build runs later, in a longer folder, with another umask,
 # time zone and locale, so a folder, a clock or a mode that reaches an artefact
 # shows up as a difference.
 # Each build's printed sums are those of its files, and the archives store the
@@ -19,8 +19,8 @@ work=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ -e "$src/.git" ] || { echo "SKIP: $src is not a git checkout"; exit 77; }
-for tool in x86_64-w64-mingw32-g++-posix makensis zip zipinfo dpkg-deb; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool (make windows and make deb install it)"; exit 77; }
+for tool in x86_64-w64-mingw32-g++-posix makensis zip zipinfo dpkg-deb emcc; do
+  command -v "$tool" >/dev/null || { echo "SKIP: no $tool (make windows, make deb and make web install it)"; exit 77; }
 done
 commit=$(git -C "$src" rev-parse HEAD)
 epoch=$(git -C "$src" log -1 --format=%ct HEAD)
@@ -38,7 +38,7 @@ build() { # folder, then VAR=value... for the build's environment
   git clone -q "$src" "$dir"
   git -C "$dir" checkout -q --detach "$commit"
   local started=$SECONDS
-  (umask "${UMASK:-022}" && env "$@" make -C "$dir" --no-print-directory windows deb JOBS=2) >"$dir.log" 2>&1 ||
+  (umask "${UMASK:-022}" && env "$@" make -C "$dir" --no-print-directory windows deb web JOBS=2) >"$dir.log" 2>&1 ||
     { tail -n 30 "$dir.log" >&2; fail "the build in $dir failed (log: $dir.log)"; }
   echo "built in $dir in $((SECONDS - started)) s"
 }
@@ -52,16 +52,21 @@ artefacts="build-windows/corvane.exe
 build-windows/corvane-sim.exe
 build-windows/corvane-$version-windows-x64.zip
 build-windows/corvane-$version-setup.exe
-build-package/corvane_${version}_amd64.deb"
+build-package/corvane_${version}_amd64.deb
+build-web/corvane.js
+build-web/corvane.wasm
+build-web/favicon.png
+build-web/index.html"
 for dir in "$one" "$two"; do
-  for sums in build-windows/SHA256SUMS build-package/SHA256SUMS; do
+  for sums in build-windows/SHA256SUMS build-package/SHA256SUMS build-web/SHA256SUMS; do
     (cd "$dir/$(dirname "$sums")" && sha256sum --quiet -c SHA256SUMS) || fail "$dir/$sums is not the sums of its files"
     while read -r line; do
       grep -qxF "$line" "$dir.log" || fail "the build in $dir did not print '$line' of $sums"
     done <"$dir/$sums"
   done
   listed=$(cd "$dir" && sed 's|^[0-9a-f]*  |build-windows/|' build-windows/SHA256SUMS &&
-           sed 's|^[0-9a-f]*  |build-package/|' build-package/SHA256SUMS)
+           sed 's|^[0-9a-f]*  |build-package/|' build-package/SHA256SUMS &&
+           sed 's|^[0-9a-f]*  |build-web/|' build-web/SHA256SUMS)
   [ "$listed" = "$artefacts" ] || fail "the sums in $dir list
 $listed
 expected
