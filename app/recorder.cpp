@@ -94,3 +94,9 @@ void Recorder::Fail(const std::string& why) {
 }
 
 }  // namespace corvane
+
+// The page's save button takes the held ticks too: it asks for them before it
+// reads the file, so a recording saved mid-round ends where the page is.
+extern "C" void corvane_flush_recording() {
+  if (corvane::live) corvane::live->Flush();
+}

@@ -306,6 +306,21 @@ def saved_recording(page, sim, src, work):
         raise Failure(f"the saved recording replays to a frame {differ} pixels from the page's last")
 
 
+def saved_mid_round(page, sim, src, work):
+    """A recording saved while a round runs holds that round's ticks up to the save."""
+    page.open("")
+    page.keys(" ")
+    time.sleep(0.3)  # well inside the recorder's one second of held ticks
+    page.js("document.getElementById('save').click()")
+    saved = page.wait(10, lambda: [f for f in os.listdir(page.downloads) if f.endswith(".sim")], "the download")
+    with open(os.path.join(page.downloads, saved[0])) as f:
+        lines = f.read().splitlines()
+    after_key = lines[next(i for i, line in enumerate(lines) if line == "key 32") + 1:]
+    ticks = sum(int(line.split()[1]) for line in after_key if line.startswith("tick "))
+    if ticks < 3:
+        raise Failure(f"saved 0.3 s into the round, the recording holds {ticks} of its ticks: {lines[-3:]}")
+
+
 def no_webassembly(page, sim, src, work):
     """A browser without WebAssembly gets a sentence saying so, not a blank page."""
     page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": "delete window.WebAssembly;"})
@@ -317,7 +332,8 @@ def no_webassembly(page, sim, src, work):
         raise Failure(f"the page says {text!r}{', the loading bar still shown' if loading else ''}")
 
 
-CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, music, saved_recording, no_webassembly)}
+CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, music, saved_recording, saved_mid_round,
+                                  no_webassembly)}
 
 
 def main():
