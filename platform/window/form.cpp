@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 #include "platform/os/notes.h"
@@ -77,6 +78,11 @@ void TForm::Show() {
     Update();
     return;
   }
+  // Weston's kiosk shell never brings a shown window back after a box that
+  // came up over it: on Wayland what may raise one (fonts, music) runs before
+  // the window shows, so a box stands alone and the window follows it.
+  const bool beforeShowing = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+  if (beforeShowing && OnShown) OnShown();
   SDL_ShowWindow(window_.get());
   // The position names the outer frame; SDL places the client area. With the
   // borders known, the whole frame is kept inside the usable area.
@@ -94,7 +100,7 @@ void TForm::Show() {
   Settled();
   dirty_ = true;
   Update();
-  if (OnShown) OnShown();
+  if (!beforeShowing && OnShown) OnShown();
 }
 
 void TForm::SetCaption(const std::string& caption) {

@@ -52,8 +52,9 @@ class TForm {
   // Whether a pointer resting over the picture is in the way, given whether
   // the window is fullscreen: it is hidden then until it moves.
   std::function<bool(bool fullscreen)> InPlay;
-  // Runs once Show has put the first frame on the screen: start-up work the
-  // first frame does not need goes here. What it throws leaves Show.
+  // Runs once Show has put the first frame on the screen (on Wayland just
+  // before it shows the window): start-up work the first frame does not need
+  // goes here. What it throws leaves Show.
   std::function<void()> OnShown;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
