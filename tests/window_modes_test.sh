@@ -116,7 +116,8 @@ start 600x600 "$game"
 xprop -id "$win" WM_NAME | grep -qx 'WM_NAME(STRING) = "Corvane"' || fail "WM_NAME: $(xprop -id "$win" WM_NAME)"
 xdotool search --name '^Corvane$' | grep -qx "$win" || fail "xdotool finds no window named Corvane"
 stop_game
-printf 'seed 1\nkey 32\ntick 20\n' >short.sim
+# Long enough to be looked at: the autopilot plays about five seconds of it.
+printf 'seed 1\nauto 150\n' >short.sim
 start 600x600 "$game" --replay short.sim
 xprop -id "$win" WM_NAME | grep -qx 'WM_NAME(UTF8_STRING) = "Corvane – replay"' ||
   fail "WM_NAME while replaying: $(xprop -id "$win" WM_NAME)"
