@@ -138,11 +138,15 @@ unchanged "two games"
 clear_folder
 before=$(snapshot)
 echo "the user's song" >"$work/users.mp3"
-(cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/swap.raw" \
-   strace -f -o /dev/null -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=5s "$game" >"$work/game.out" 2>&1) &
+# strace joins once the music plays: what the start removes (fontconfig's
+# cache files on a new machine, say) is not held.
+(cd "$dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/swap.raw" "$game" >"$work/game.out" 2>&1) &
 pid=$!
-poll_until 60 heard "$work/swap.raw" || fail "swap: no music: $(cat game.out)"
-game_pid=$(pgrep -P "$pid")
+poll_until 60 heard "$work/swap.raw" || fail "swap: no music: $(cat "$work/game.out")"
+game_pid=$pid
+strace -f -o /dev/null -p "$game_pid" -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=5s &
+traced() { ! grep -q '^TracerPid:[[:space:]]*0$' "/proc/$game_pid/status"; }
+poll_until 20 traced || fail "swap: strace did not attach"
 kill -TERM "$game_pid"
 # unlink and unlinkat (87, 263) held at their entry.
 removing() { read -r nr _ <"/proc/$game_pid/syscall" && { [ "$nr" = 87 ] || [ "$nr" = 263 ]; }; }

@@ -13,7 +13,8 @@ work=$4
 begin_window_test "$work"
 
 start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=0 "$game"
-[ -f Intro.mp3 ] || fail "Intro.mp3 was not written while the window is open"
+# The music starts right after the first frame, so the file may come a moment after the window.
+poll_until 10 test -f Intro.mp3 || fail "Intro.mp3 was not written while the window is open"
 grep -q "on SDL's disk audio driver" game.out || fail "the game did not say it plays on the disk driver: $(cat game.out)"
 
 # Two plays of the track (11,284,992 samples of 16-bit stereo each), and room
