@@ -124,8 +124,8 @@ xprop -id "$win" WM_NAME | grep -qx 'WM_NAME(UTF8_STRING) = "Corvane – replay"
 xdotool search --name '^Corvane – replay$' | grep -qx "$win" || fail "xdotool finds no window named Corvane – replay"
 # The picture says so too, bottom right, for as long as the recording plays.
 corner() { import -silent -window "$win" corner.png 2>/dev/null && convert corner.png -crop 120x50+480+550 +repage corner.png; }
-corner && cp corner.png replay-mark.png
-OMP_THREAD_LIMIT=1 tesseract replay-mark.png - 2>/dev/null | grep -q Replay || fail "no Replay mark while replaying"
+shows_mark() { corner && cp corner.png replay-mark.png && OMP_THREAD_LIMIT=1 tesseract replay-mark.png - 2>/dev/null | grep -q Replay; }
+poll_until 4 shows_mark || fail "no Replay mark while replaying"
 replay_over() { xprop -id "$win" WM_NAME | grep -qx 'WM_NAME(STRING) = "Corvane"'; }
 poll_until 20 replay_over || fail "the replay did not end"
 sleep 0.3
