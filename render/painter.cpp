@@ -139,6 +139,7 @@ void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
   const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{s.Top} + std::min(pic->h, s.Height), clip.y + clip.h);
   if (x0 >= x1 || y0 >= y1) return;
   const int srcX = static_cast<int>(x0 - s.Left), srcY = static_cast<int>(y0 - s.Top);
+  SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
   // Into a frame of the pictures' own format SDL's keyed blit copies every
   // non-key pixel unchanged, so the dots give its pixels; another layout
   // gets SDL's converting blit.
@@ -149,13 +150,11 @@ void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
                                   : nullptr;
   if (dots) {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) ThrowSdlError("cannot lock the frame");
-    DrawDots(*dots, srcX, srcY, target, SDL_Rect{static_cast<int>(x0), static_cast<int>(y0),
-                                                 static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
+    DrawDots(*dots, srcX, srcY, target, dst);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     ++drawnAsDots_;
     return;
   }
-  SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
   const bool plainCopy = !s.Transparent && pic->format->format == target->format->format && pic->pixels &&
                          !SDL_MUSTLOCK(pic);
   if (plainCopy) {
