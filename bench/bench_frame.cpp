@@ -1,5 +1,6 @@
 // Frame composition against one plain 600 x 600 frame copy: the start frame and
-// a mid-round frame with every layer showing, composed off-screen, and the
+// a mid-round frame with every layer showing, composed off-screen (the mid-round
+// one also with the stars through SDL's keyed blit, not from their dots), and the
 // mid-round frame composed and presented through a real window surface the way
 // the game's window does it (SDL's offscreen video driver stands in for X).
 #include <SDL.h>
@@ -57,6 +58,11 @@ void BM_ComposeMidRoundFrame(benchmark::State& st) {
   for (auto _ : st) p.Paint(MidRound().scene(), OwnFrame());
 }
 
+void BM_ComposeMidRoundFrameBlits(benchmark::State& st) {
+  static Painter p(Painter::Sparse::Blits);
+  for (auto _ : st) p.Paint(MidRound().scene(), OwnFrame());
+}
+
 // The window's own redraw: paint, then SDL_UpdateWindowSurface; at --scale 2
 // the frame is painted into a frame of the form's own and scaled into the
 // window's surface on the way (compare with four memcpy: the window is 4 x larger).
@@ -93,6 +99,7 @@ void BM_MemcpyFrame(benchmark::State& st) {
 BENCHMARK(BM_MemcpyFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeStartFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMidRoundFrame)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ComposeMidRoundFrameBlits)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposePresentMidRound)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeScalePresentMidRoundScale2)->Repetitions(9)->ReportAggregatesOnly(true);
 

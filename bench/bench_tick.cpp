@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     for (const Figure& f : std::vector<Figure>{
              {"BM_ComposeStartFrame", "compose start frame", ""},
              {"BM_ComposeMidRoundFrame", "compose mid-round frame", ""},
+             {"BM_ComposeMidRoundFrameBlits", "  the same, the stars blitted, not drawn as dots", ""},
              {"BM_ComposePresentMidRound", "compose + present mid-round, window surface", ""},
              {"BM_ComposeScalePresentMidRoundScale2", "the same at --scale 2 (compose + scale + present)", "<= 6"},
              {"BM_Tick", "one tick of the rules", ""},

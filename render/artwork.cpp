@@ -23,6 +23,32 @@ SurfacePtr LoadEmbeddedBmp(const char* name) {
 
 namespace {
 
+// The picture's non-key pixels by row, or nothing when more than one in 64
+// is such a pixel: the run-length blit copies those in runs for less.
+std::optional<SparsePicture> FindSparse(const SDL_Surface* s, std::uint32_t key) {
+  auto row = [s](int y) {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+  };
+  const std::size_t limit = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) / 64;
+  std::size_t count = 0;
+  for (int y = 0; y < s->h && count <= limit; ++y) {
+    for (int x = 0; x < s->w; ++x) count += row(y)[x] != key;
+  }
+  if (count > limit) return std::nullopt;
+  SparsePicture sparse;
+  sparse.dots.reserve(count);
+  sparse.rowStart.reserve(static_cast<std::size_t>(s->h) + 1);
+  for (int y = 0; y < s->h; ++y) {
+    sparse.rowStart.push_back(static_cast<std::uint32_t>(sparse.dots.size()));
+    for (int x = 0; x < s->w; ++x) {
+      if (row(y)[x] != key) sparse.dots.push_back({x, y, row(y)[x]});
+    }
+  }
+  sparse.rowStart.push_back(static_cast<std::uint32_t>(sparse.dots.size()));
+  return sparse;
+}
+
 std::uint32_t Le(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
@@ -102,6 +128,9 @@ SDL_Surface* Artwork::Get(Picture p, bool transparent) {
     Uint32 key = 0;
     std::memcpy(&key, static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(s->h - 1) * s->pitch,
                 sizeof key);
+    // Before the encoding below lets go of the plain pixels.
+    if (!sparseChecked_[i]) sparse_[i] = FindSparse(s, key);
+    sparseChecked_[i] = true;
     SDL_UnlockSurface(s);
     if (SDL_SetColorKey(s, SDL_TRUE, key) != 0) ThrowSdlError("cannot set a picture's key colour");
     if (SDL_SetSurfaceRLE(s, 1) != 0) ThrowSdlError("cannot encode a keyed picture");  // skips key runs whole
@@ -116,6 +145,13 @@ SDL_Surface* Artwork::Get(Picture p, bool transparent) {
   }
   keyed_[i] = transparent;
   return s;
+}
+
+const SparsePicture* Artwork::Sparse(Picture p) {
+  if (p == Picture::None) return nullptr;
+  Get(p, true);
+  const auto& sparse = sparse_[static_cast<std::size_t>(p)];
+  return sparse ? &*sparse : nullptr;
 }
 
 }  // namespace corvane

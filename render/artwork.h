@@ -4,11 +4,33 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "platform/sdl_ptrs.h"
 #include "scene/scene_object.h"
 
 namespace corvane {
+
+// A keyed picture with few pixels that are not its key colour, held as those
+// pixels row by row: drawing it costs the pixels drawn, where the run-length
+// blit walks every row of the picture. The star layers are a few hundred
+// pixels in 600 x 600.
+struct SparsePicture {
+  struct Dot {
+    std::int32_t x, y;
+    std::uint32_t pixel;  // as the picture holds it, the unused byte included
+  };
+  std::vector<std::uint32_t> rowStart;  // row y's dots are [rowStart[y], rowStart[y + 1]), left to right
+  std::vector<Dot> dots;
+
+  // The dots of rows [y0, y1).
+  std::span<const Dot> Rows(std::int32_t y0, std::int32_t y1) const {
+    return {dots.data() + rowStart[static_cast<std::size_t>(y0)], dots.data() + rowStart[static_cast<std::size_t>(y1)]};
+  }
+};
 
 class Artwork {
  public:
@@ -23,6 +45,10 @@ class Artwork {
   // its pixels can be read directly; keyed, it is run-length encoded. Throws
   // std::runtime_error with SDL's reason when the key cannot be set.
   SDL_Surface* Get(Picture p, bool transparent);
+  // The picture's pixels that are not its key colour, when at most one in 64
+  // is; nullptr for a fuller picture. Sets the key on the picture as Get(p,
+  // true) does, so a sprite drawn either way leaves the same state behind.
+  const SparsePicture* Sparse(Picture p);
   // The picture's size, whatever way it is drawn.
   int Width(Picture p);
   int Height(Picture p);
@@ -36,6 +62,9 @@ class Artwork {
 
   std::array<SurfacePtr, kPictureCount> surfaces_{};
   std::array<bool, kPictureCount> keyed_{};
+  // Found the first time a picture is keyed; its pixels never change after.
+  std::array<std::optional<SparsePicture>, kPictureCount> sparse_{};
+  std::array<bool, kPictureCount> sparseChecked_{};
 };
 
 // The embedded picture decoded as SDL loads it (24-bit).

@@ -48,6 +48,18 @@ void CopyRows(const SDL_Surface* pic, int srcX, int srcY, SDL_Surface* target, c
   for (int y = 0; y < dst.h; ++y, from += pic->pitch, to += target->pitch) std::memcpy(to, from, rowBytes);
 }
 
+// Lays the picture's dots that fall in its part shown at `dst` (from srcX,
+// srcY) over the frame, rows top to bottom.
+void DrawDots(const SparsePicture& pic, int srcX, int srcY, SDL_Surface* target, const SDL_Rect& dst) {
+  auto* frame = static_cast<Uint8*>(target->pixels);
+  const int dx = dst.x - srcX, dy = dst.y - srcY;  // frame position = picture position + (dx, dy)
+  for (const SparsePicture::Dot& d : pic.Rows(srcY, srcY + dst.h)) {
+    if (d.x < srcX || d.x >= srcX + dst.w) continue;
+    auto* row = reinterpret_cast<std::uint32_t*>(frame + static_cast<std::ptrdiff_t>(d.y + dy) * target->pitch);
+    row[d.x + dx] = d.pixel;
+  }
+}
+
 }  // namespace
 
 // Rendered captions, kept until the caption changes: the score changes a few
@@ -60,10 +72,11 @@ struct Painter::TextCache {
   std::array<Entry, kSceneTable.size()> rows{};
 };
 
-Painter::Painter()
+Painter::Painter(Sparse sparse)
     : art_(std::make_unique<Artwork>()),
       fonts_(std::make_unique<LabelFonts>()),
-      text_(std::make_unique<TextCache>()) {}
+      text_(std::make_unique<TextCache>()),
+      sparse_(sparse) {}
 
 void Painter::OpenFonts() {
   for (const SceneRow& row : kSceneTable) {
@@ -102,6 +115,7 @@ void Painter::Paint(const Scene& scene, SDL_Surface* target) {
     if (s && s->Visible) shown[static_cast<std::size_t>(s->picture)] = true;
   }
   art_->Keep(shown);
+  drawnAsDots_ = 0;
   for (std::size_t row = first; row < kSceneTable.size(); ++row) {
     const SceneRow& r = kSceneTable[row];
     if (r.sprite) {
@@ -126,6 +140,21 @@ void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
   if (x0 >= x1 || y0 >= y1) return;
   const int srcX = static_cast<int>(x0 - s.Left), srcY = static_cast<int>(y0 - s.Top);
   SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  // Into a frame of the pictures' own format SDL's keyed blit copies every
+  // non-key pixel unchanged, so the dots give its pixels; another layout
+  // gets SDL's converting blit.
+  const SparsePicture* dots = s.Transparent && sparse_ == Sparse::Dots &&
+                                      target->format->format == pic->format->format &&
+                                      pic->format->BytesPerPixel == 4
+                                  ? art_->Sparse(s.picture)
+                                  : nullptr;
+  if (dots) {
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) ThrowSdlError("cannot lock the frame");
+    DrawDots(*dots, srcX, srcY, target, dst);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    ++drawnAsDots_;
+    return;
+  }
   const bool plainCopy = !s.Transparent && pic->format->format == target->format->format && pic->pixels &&
                          !SDL_MUSTLOCK(pic);
   if (plainCopy) {

@@ -1,7 +1,9 @@
 // Draws the scene into a frame-sized surface: the window colour, then every visible
 // object in painting order. Sprites are clipped to their box and, when
 // transparent, skip the pixels of their picture's key colour (its bottom-left
-// pixel); labels size themselves to their caption.
+// pixel); labels size themselves to their caption. A keyed picture with few
+// visible pixels (the star layers) is drawn from a list of those pixels, so a
+// frame in play costs the backdrop's copy and the stars actually drawn.
 #pragma once
 
 #include <array>
@@ -19,9 +21,15 @@ class LabelFonts;
 
 class Painter {
  public:
+  // How keyed sprites with sparse pictures are drawn: from the pictures' dots
+  // (the game's way), or through SDL's run-length blit like every other keyed
+  // sprite, the plain way the dots are tested and measured against. Both give
+  // the same pixels.
+  enum class Sparse { Dots, Blits };
+
   // Opens nothing yet: the fonts open when a label is first drawn or on
   // OpenFonts, the pictures are converted as the frames first need them.
-  Painter();
+  explicit Painter(Sparse sparse = Sparse::Dots);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -42,6 +50,8 @@ class Painter {
   void OpenFonts();
   // The fonts the labels draw with, for other text over the same frame.
   LabelFonts& Fonts() { return *fonts_; }
+  // How many sprites the last frame drew from their pictures' dots.
+  int DrawnAsDots() const { return drawnAsDots_; }
 
  private:
   struct TextCache;
@@ -52,6 +62,8 @@ class Painter {
   std::unique_ptr<Artwork> art_;
   std::unique_ptr<LabelFonts> fonts_;
   std::unique_ptr<TextCache> text_;
+  Sparse sparse_;
+  int drawnAsDots_ = 0;
 };
 
 }  // namespace corvane

@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 #include "render/artwork.h"
@@ -170,6 +173,153 @@ TEST_F(PainterTest, PicturesLetGoComeBackTheSame) {
   same("the start screen again");
   scene().startScreen.Visible = false;
   same("the round again");
+}
+
+// The star layers are drawn from their pictures' dots; every other keyed
+// picture, and every frame in another pixel layout, through SDL's blit. Over
+// awkward scenes, on frames of several sizes and layouts, the dots give every
+// byte the blits give, and each scene draws the layers expected as dots.
+TEST_F(PainterTest, SparseLayersDrawnAsDotsMatchTheBlits) {
+  sim.Auto(200);  // columns on screen, all four star tiles partly showing
+  constexpr std::int32_t kFar = std::numeric_limits<std::int32_t>::max();
+  // A star of the slow layer's picture (not its key colour), to stand just
+  // past an edge of a box or the frame.
+  const SurfacePtr stars = LoadEmbeddedBmp("stars1");
+  const Pixels starPixels(stars.get());
+  std::int32_t sx = 0, sy = 0;
+  while (starPixels.at(sx, sy) == starPixels.at(0, stars->h - 1)) {
+    if (++sx == stars->w) sx = 0, ++sy;
+  }
+  struct Case {
+    const char* scene;
+    std::function<void(Scene&)> change;
+    int dots;  // sprites drawn as dots on a 600 x 600 frame of the pictures' format
+  };
+  const Case cases[] = {
+      {"mid-round, every tile partly in the frame", [](Scene&) {}, 4},
+      {"A tiles at 0, B tiles just past the right edge",
+       [](Scene& s) {
+         s.slowStarsA.Left = s.fastStarsA.Left = 0;
+         s.slowStarsB.Left = s.fastStarsB.Left = 600;
+       },
+       2},
+      {"one column left at each edge",
+       [](Scene& s) {
+         s.slowStarsA.Left = s.fastStarsA.Left = -599;
+         s.slowStarsB.Left = s.fastStarsB.Left = 599;
+       },
+       4},
+      {"every tile past an edge, up to the farthest positions",
+       [](Scene& s) {
+         s.slowStarsA.Left = -600;
+         s.fastStarsA.Left = -kFar - 1;
+         s.slowStarsB.Left = kFar;
+         s.fastStarsB.Top = 600;
+       },
+       0},
+      {"tiles moved up and down, partly out",
+       [](Scene& s) {
+         s.slowStarsA.Top = -300;
+         s.fastStarsB.Top = 599;
+         s.fastStarsA.Top = -599;
+       },
+       4},
+      {"a star just past the right and bottom edges of the boxes",
+       [=](Scene& s) {
+         s.slowStarsA.Left = s.slowStarsA.Top = s.slowStarsB.Left = s.slowStarsB.Top = 0;
+         s.slowStarsA.Width = sx;
+         s.slowStarsB.Height = sy;
+       },
+       4},
+      {"a star just past the frame's right and bottom edges",
+       [=](Scene& s) {
+         s.slowStarsA.Left = 600 - sx;
+         s.slowStarsA.Top = 0;
+         s.slowStarsB.Left = 0;
+         s.slowStarsB.Top = 600 - sy;
+       },
+       4},
+      {"a star just past the frame's left and top edges",
+       [=](Scene& s) {
+         s.slowStarsA.Left = -sx - 1;
+         s.slowStarsA.Top = 0;
+         s.slowStarsB.Left = 0;
+         s.slowStarsB.Top = -sy - 1;
+       },
+       4},
+      {"hidden tiles", [](Scene& s) { s.fastStarsA.Visible = s.slowStarsB.Visible = false; }, 2},
+      {"boxes smaller than the pictures, and one of no size",
+       [](Scene& s) {
+         s.slowStarsA.Left = 250;
+         s.slowStarsA.Width = 100;
+         s.slowStarsA.Height = 50;
+         s.fastStarsB.Width = s.fastStarsB.Height = 1;
+         s.slowStarsB.Width = 0;
+       },
+       3},
+      {"a full keyed picture between the star layers",
+       [](Scene& s) { s.fastStarsB.AssignPicture(s.pair1Upper); }, 3},
+      {"a star tile showing the backdrop keyed", [](Scene& s) { s.fastStarsA.picture = Picture::Backdrop; }, 3},
+      {"a star tile opaque over the whole frame, its picture keyed above it",
+       [](Scene& s) {
+         s.slowStarsB.Transparent = false;
+         s.slowStarsB.Left = 0;
+       },
+       1},
+      {"a star tile opaque, partly in the frame",
+       [](Scene& s) {
+         s.slowStarsB.Transparent = false;
+         s.slowStarsB.Left = -10;
+       },
+       3},
+      {"the backdrop off its corner, the window colour beside it",
+       [](Scene& s) {
+         s.backdrop.Left = -50;
+         s.backdrop.Top = -30;
+       },
+       4},
+      {"the start screen over everything", [](Scene& s) { s.startScreen.Visible = true; }, 0},
+      {"game over: explosion and overlay",
+       [](Scene& s) { s.explosion.Visible = s.gameOver.Visible = s.bestScoreCaption.Visible = true; }, 4},
+  };
+  struct Frame {
+    Uint32 format;
+    int w, h;
+  };
+  const Frame frames[] = {{SDL_PIXELFORMAT_XRGB8888, 600, 600},
+                          {SDL_PIXELFORMAT_XRGB8888, 640, 610},
+                          {SDL_PIXELFORMAT_XRGB8888, 300, 200},
+                          {SDL_PIXELFORMAT_ARGB8888, 600, 600}};
+  Painter blits(Painter::Sparse::Blits);
+  const Scene base = scene();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    scene() = base;
+    c.change(scene());
+    for (const Frame& f : frames) {
+      SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(f.format) << " " << f.w << " x " << f.h);
+      const SurfacePtr want(SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, f.format));
+      const SurfacePtr got(SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, f.format));
+      for (SDL_Surface* target : {want.get(), got.get()}) SDL_FillRect(target, nullptr, 0x10203);
+      blits.Paint(scene(), want.get());
+      painter.Paint(scene(), got.get());
+      EXPECT_EQ(blits.DrawnAsDots(), 0);
+      if (f.format != SDL_PIXELFORMAT_XRGB8888) {
+        EXPECT_EQ(painter.DrawnAsDots(), 0);
+      } else if (f.w == 600) {
+        EXPECT_EQ(painter.DrawnAsDots(), c.dots);
+      }
+      int differing = 0;
+      for (int y = 0; y < f.h; ++y) {
+        for (int x = 0; x < f.w; ++x) {
+          const Uint32 w = static_cast<const Uint32*>(want->pixels)[y * want->pitch / 4 + x];
+          const Uint32 g = static_cast<const Uint32*>(got->pixels)[y * got->pitch / 4 + x];
+          if (g != w && differing++ == 0) ADD_FAILURE() << "first at " << x << "," << y << std::hex << ": " << g << ", not " << w;
+        }
+      }
+      EXPECT_EQ(differing, 0) << "pixels differ";
+    }
+  }
 }
 
 TEST_F(PainterTest, OpaqueLabelsFillTheirBoxTransparentOnesDrawOnlyText) {
