@@ -66,19 +66,44 @@ void BM_ComposeMidRoundFrameBlits(benchmark::State& st) {
 // The window's own redraw: paint, then SDL_UpdateWindowSurface; at --scale 2
 // the frame is painted into a frame of the form's own and scaled into the
 // window's surface on the way (compare with four memcpy: the window is 4 x larger).
+// Each redraw shows the next tick's frame, as the game's do, from a round
+// recorded beforehand (the tick itself is not measured).
 void ComposePresentMidRound(benchmark::State& st, int scale) {
+  static std::vector<corvane::Scene> ticks = [] {
+    std::ostringstream quiet;
+    Simulator sim(corvane::SimOptions{.gaps = std::vector<std::int32_t>{225}}, quiet);
+    sim.Auto(200);
+    sim.Key(65);
+    std::vector<corvane::Scene> scenes;
+    for (int i = 0; i < 60; ++i, sim.Auto(1)) scenes.push_back(sim.scene());
+    return scenes;
+  }();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   corvane::Application.Initialize();
   {
     corvane::TForm form({.Caption = "bench", .ClientWidth = corvane::kFrameSize,
-                         .ClientHeight = corvane::kFrameSize, .Scale = scale});
+                         .ClientHeight = corvane::kFrameSize, .Scale = 1});
     Painter& p = SharedPainter();
-    form.OnPaint = [&](SDL_Surface* target) { p.Paint(MidRound().scene(), target); };
+    std::size_t next = 0;
+    form.OnPaint = [&](SDL_Surface* target) { p.Paint(ticks[next++ % ticks.size()], target); };
     form.Create("icon");
     form.Show();
-    for (auto _ : st) {
-      form.Invalidate();
-      form.Update();
+    // The offscreen driver's display is 1024 x 768, too small for --scale 2:
+    // the window is given the scaled size afterwards, and the form told as the
+    // loop tells it. The frame then fills it just as at --scale 2.
+    SDL_SetWindowSize(form.Handle(), corvane::kFrameSize * scale, corvane::kFrameSize * scale);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) form.Dispatch(e);
+    form.Invalidate();
+    form.Update();
+    const SDL_Surface* shown = SDL_GetWindowSurface(form.Handle());
+    if (!shown || shown->w != corvane::kFrameSize * scale) {
+      st.SkipWithError("the window did not take the scaled size");
+    } else {
+      for (auto _ : st) {
+        form.Invalidate();
+        form.Update();
+      }
     }
   }
   corvane::Application.Finalize();

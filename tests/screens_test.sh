@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window on screens of several sizes: --scale 2 shows the simulator's
-# frame with every pixel an exact 2 x 2 block; --scale auto picks the largest
+# frame with every pixel an exact 2 x 2 block, still after a round of frames; --scale auto picks the largest
 # scale that fits; on a 1024 x 600 screen the window is moved inside; on a
 # 1920 x 1080 screen F11 and Alt+Enter switch to fullscreen (square pixels,
 # centred on black, under a window manager that does fullscreen) and back.
@@ -51,6 +51,17 @@ convert frame.bmp -scale 200% frame2.png
 start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale 2
 poll_until 10 shows_after_a frame2.png || fail "--scale 2 is not the frame doubled ($(differ shot.png frame2.png) pixels differ)"
 [ "$(where)" = 512,131 ] || fail "--scale 2 window at $(where), not 512,131"
+stop_game
+# A round replayed at --scale 2 to its crash: the window rewrites only what
+# changed from frame to frame, and after a few hundred frames of stars and
+# columns moving it must still show the simulator's last frame doubled.
+printf 'seed 1\nkey 32\nauto 250\ntick 60\n' >crash.sim
+"$sim" --dump-frame crashed.bmp crash.sim
+convert crashed.bmp -scale 200% crashed2.png
+start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale 2 --replay crash.sim
+replayed() { xprop -id "$win" _NET_WM_NAME 2>/dev/null | grep -q '= "Corvane"$'; }
+POLL_EVERY=0.5 poll_until 60 replayed || fail "the replay at --scale 2 did not end"
+poll_until 10 shows crashed2.png || fail "--scale 2 after a replayed round is not the simulator's frame doubled ($(differ shot.png crashed2.png) pixels differ)"
 stop_game
 # auto on 2560 x 1440: 1200 fits, 1800 does not.
 start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale auto

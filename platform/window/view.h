@@ -2,7 +2,8 @@
 // the window's surface, as always. Larger (--scale, fullscreen, a high-DPI
 // drawable) it is composed into a frame of its own and scaled into the window:
 // whole multiples nearest-neighbour, each pixel an exact block; where no whole
-// multiple fills the screen well, up to the next one and smoothed down.
+// multiple fills the screen well, up to the next one and smoothed down. A whole
+// multiple rewrites only what changed since the frame before.
 #pragma once
 
 #include "platform/sdl_ptrs.h"
@@ -29,6 +30,8 @@ class View {
   SDL_Surface* surface_ = nullptr;  // the window's surface the frame went to
   int shownW_ = 0, shownH_ = 0;      // the part of it the window shows
   SurfacePtr frame_;                // our own frame when the window's is larger
+  SurfacePtr shown_;                // the frame last scaled into the window's, at shownAt_
+  SDL_Rect shownAt_{};
   SurfacePtr crisp_;                // the whole multiple before smoothing down
 };
 
