@@ -41,7 +41,7 @@ void Music::StartMusic() {
   // so what plays is what we wrote; the Info frame comes from the same bytes.
   musicPlayer.File = {written_->fd(), track.size()};
   musicPlayer.Preamble = IntroPreamble(track);
-  ReleaseResource(track);  // written: its pages can go until needed again
+  ReleaseResources();  // written: the track's pages, and what reading it brought in, can go
   musicPlayer.Open();
   musicPlayer.Play();
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/sdl_ptrs.h"
 #include "scene/scene_object.h"
@@ -18,11 +20,13 @@ class Artwork {
   Artwork(const Artwork&) = delete;
   Artwork& operator=(const Artwork&) = delete;
 
-  // The picture ready to blit, with its key colour on or off. Each picture is
-  // drawn one way in practice, so switching (and re-encoding) is rare. Opaque,
-  // its pixels can be read directly; keyed, it is run-length encoded. Throws
-  // std::runtime_error with SDL's reason when the key cannot be set.
-  SDL_Surface* Get(Picture p, bool transparent);
+  // The picture drawn opaque, its pixels readable; nothing for Picture::None.
+  SDL_Surface* Opaque(Picture p);
+  // Draws `src` of the picture keyed with its bottom-left pixel's colour, at
+  // `dst` (the same size) in `target`. A keyed picture is kept as bands of
+  // rows, each run-length encoded (key runs are skipped whole) and decoded
+  // only when first drawn.
+  void BlitKeyed(Picture p, const SDL_Rect& src, SDL_Surface* target, const SDL_Rect& dst);
   // The picture's size, whatever way it is drawn.
   int Width(Picture p);
   int Height(Picture p);
@@ -32,10 +36,16 @@ class Artwork {
   void Keep(const std::array<bool, kPictureCount>& shown);
 
  private:
+  struct Keyed {
+    std::vector<SurfacePtr> bands;  // top to bottom, each `rows` tall but the last
+    std::int32_t rows = 0, height = 0;
+    std::uint32_t key = 0;
+  };
   SDL_Surface* Loaded(Picture p);
+  Keyed& Bands(Picture p);
 
   std::array<SurfacePtr, kPictureCount> surfaces_{};
-  std::array<bool, kPictureCount> keyed_{};
+  std::array<Keyed, kPictureCount> keyed_{};
 };
 
 // The embedded picture decoded as SDL loads it (24-bit).

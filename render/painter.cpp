@@ -116,26 +116,28 @@ void Painter::Paint(const Scene& scene, SDL_Surface* target) {
 
 void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
   if (s.picture == Picture::None || s.Width <= 0 || s.Height <= 0) return;
-  SDL_Surface* pic = art_->Get(s.picture, s.Transparent);
   // Unscaled at the top-left corner, clipped to the sprite's box and the frame.
   const SDL_Rect& clip = target->clip_rect;
   const std::int64_t x0 = std::max<std::int64_t>(s.Left, clip.x);
   const std::int64_t y0 = std::max<std::int64_t>(s.Top, clip.y);
-  const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{s.Left} + std::min(pic->w, s.Width), clip.x + clip.w);
-  const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{s.Top} + std::min(pic->h, s.Height), clip.y + clip.h);
+  const std::int64_t x1 =
+      std::min<std::int64_t>(std::int64_t{s.Left} + std::min(art_->Width(s.picture), s.Width), clip.x + clip.w);
+  const std::int64_t y1 =
+      std::min<std::int64_t>(std::int64_t{s.Top} + std::min(art_->Height(s.picture), s.Height), clip.y + clip.h);
   if (x0 >= x1 || y0 >= y1) return;
   const int srcX = static_cast<int>(x0 - s.Left), srcY = static_cast<int>(y0 - s.Top);
   SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
-  const bool plainCopy = !s.Transparent && pic->format->format == target->format->format && pic->pixels &&
-                         !SDL_MUSTLOCK(pic);
+  SDL_Rect src{srcX, srcY, dst.w, dst.h};
+  // Keyed pictures go through SDL's run-length blit, which skips key runs whole.
+  if (s.Transparent) return art_->BlitKeyed(s.picture, src, target, dst);
+  SDL_Surface* pic = art_->Opaque(s.picture);
+  const bool plainCopy = pic->format->format == target->format->format && pic->pixels && !SDL_MUSTLOCK(pic);
   if (plainCopy) {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) ThrowSdlError("cannot lock the frame");
     CopyRows(pic, srcX, srcY, target, dst);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     return;
   }
-  // Keyed pictures go through SDL's run-length blit, which skips key runs whole.
-  SDL_Rect src{srcX, srcY, dst.w, dst.h};
   if (SDL_BlitSurface(pic, &src, target, &dst) != 0) ThrowSdlError("cannot draw a picture");
 }
 
