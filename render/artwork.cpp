@@ -81,8 +81,11 @@ SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::i
   return s;
 }
 
-// How many rows of a keyed picture one band holds: about 128 KB of pixels.
-std::int32_t BandRows(std::int32_t width) { return std::max<std::int32_t>(1, (128 * 1024) / (width * 4)); }
+// How many rows of a keyed picture one band holds: at least 256 KB of pixels,
+// the size from which the C library maps a block on its own (the platform
+// sets it so), so a band's pixels go back to the system once it is encoded
+// instead of leaving a hole in the heap.
+std::int32_t BandRows(std::int32_t width) { return (256 * 1024 + width * 4 - 1) / (width * 4); }
 
 }  // namespace
 

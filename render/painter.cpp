@@ -129,7 +129,10 @@ void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
   SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
   SDL_Rect src{srcX, srcY, dst.w, dst.h};
   // Keyed pictures go through SDL's run-length blit, which skips key runs whole.
-  if (s.Transparent) return art_->BlitKeyed(s.picture, src, target, dst);
+  if (s.Transparent) {
+    art_->BlitKeyed(s.picture, src, target, dst);
+    return;
+  }
   SDL_Surface* pic = art_->Opaque(s.picture);
   const bool plainCopy = pic->format->format == target->format->format && pic->pixels && !SDL_MUSTLOCK(pic);
   if (plainCopy) {

@@ -106,8 +106,8 @@ TEST_F(PainterTest, KeyedPicturesDrawAsOneWholeKeyedBlit) {
   const struct {
     int left, top, width, height;
   } boxes[] = {
-      {0, 0, 600, 600},     {-37, -101, 600, 600}, {13, 250, 600, 600}, {0, 0, 600, 55},
-      {5, -53, 200, 2},     {-599, -599, 600, 600}, {0, 540, 600, 600}, {300, -1, 1, 600},
+      {0, 0, 600, 600},   {-37, -101, 600, 600}, {13, 250, 600, 600},    {0, 0, 600, 55},  {0, 0, 600, 111},
+      {5, -53, 200, 2},   {5, -109, 200, 2},     {-599, -599, 600, 600}, {0, 540, 600, 600}, {300, -1, 1, 600},
   };
   for (const auto& b : boxes) {
     SCOPED_TRACE(::testing::Message() << "box " << b.left << "," << b.top << " " << b.width << "x" << b.height);
