@@ -6,6 +6,7 @@
 #include "audio/music.h"
 #include "game/autopilot.h"
 #include "game/tuning.h"
+#include "platform/resources/fonts.h"
 #include "platform/window/application.h"
 
 namespace corvane {
@@ -79,6 +80,7 @@ void GameWindow::FormShown() {
   // error, one frame later.
   painter_.OpenFonts();
   marks_.OpenFonts();
+  ReleaseFontLookup();  // every face the window draws with is found
   // A music failure is shown, but the game still comes up, silent.
   Application.Guard([this] { music_.StartMusic(); });
 }

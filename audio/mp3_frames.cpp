@@ -202,16 +202,22 @@ Mp3StreamInfo WalkMp3Frames(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> Mp3InfoFrame(std::span<const std::uint8_t> stream, int encoderDelay, int encoderPadding) {
-  if (encoderDelay < 0 || encoderDelay > 0xFFF || encoderPadding < 0 || encoderPadding > 0xFFF) return {};
   const Mp3StreamInfo info = WalkMp3Frames(stream);
   if (!info.ok || info.layer != 3 || info.hasId3v2 || info.hasId3v1 || info.hasXingOrInfo) return {};
+  return Mp3InfoFrameFor(stream, info.frames, encoderDelay, encoderPadding);
+}
+
+std::vector<std::uint8_t> Mp3InfoFrameFor(std::span<const std::uint8_t> stream, std::uint32_t frames, int encoderDelay,
+                                          int encoderPadding) {
+  if (encoderDelay < 0 || encoderDelay > 0xFFF || encoderPadding < 0 || encoderPadding > 0xFFF) return {};
+  if (stream.size() < 4) return {};
   // The stream's own first header, without CRC or padding, so the frame is
   // the plain length that header names.
   std::uint8_t header[4] = {stream[0], static_cast<std::uint8_t>(stream[1] | 0x01),
                             static_cast<std::uint8_t>(stream[2] & ~0x02), stream[3]};
   std::string why;
   const std::optional<FrameHeader> h = ParseHeader(header, why);
-  if (!h) return {};
+  if (!h || h->layer != 3) return {};
   constexpr std::size_t kXing = 16, kLame = 36;  // "Info", flags, frames, bytes; the LAME extension
   std::size_t at = SideInfoEnd(*h);
   if (h->length < at + kXing + kLame) return {};
@@ -220,7 +226,7 @@ std::vector<std::uint8_t> Mp3InfoFrame(std::span<const std::uint8_t> stream, int
   std::memcpy(frame.data(), header, 4);
   std::memcpy(&frame[at], "Info", 4);
   PutBigEndian32(&frame[at + 4], 0x3);  // frame and byte counts follow
-  PutBigEndian32(&frame[at + 8], info.frames);
+  PutBigEndian32(&frame[at + 8], frames);
   const auto bytes = static_cast<std::uint32_t>(stream.size() + frame.size());
   PutBigEndian32(&frame[at + 12], bytes);
   at += kXing;

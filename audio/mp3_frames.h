@@ -41,4 +41,10 @@ Mp3StreamInfo WalkMp3Frames(std::span<const std::uint8_t> bytes);
 // Info frame of its own) or a count does not fit the tag's 12 bits.
 std::vector<std::uint8_t> Mp3InfoFrame(std::span<const std::uint8_t> stream, int encoderDelay, int encoderPadding);
 
+// The same frame for a stream whose frame count is already known: only its
+// first header is read, not the frames behind it. Nothing is checked past that
+// header; empty when it is not Layer III or a count does not fit.
+std::vector<std::uint8_t> Mp3InfoFrameFor(std::span<const std::uint8_t> stream, std::uint32_t frames, int encoderDelay,
+                                          int encoderPadding);
+
 }  // namespace corvane

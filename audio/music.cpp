@@ -22,13 +22,16 @@ void RemoveAtExit() {
 Music::~Music() { StopMusic(); }
 
 std::vector<std::uint8_t> IntroPreamble(std::span<const std::uint8_t> stream) {
-  return Mp3InfoFrame(stream, kIntroEncoderDelay, kIntroEncoderPadding);
+  return Mp3InfoFrameFor(stream, kIntroFrames, kIntroEncoderDelay, kIntroEncoderPadding);
 }
 
 void Music::StartMusic() {
   MusicFileName = "Intro.mp3";
   const std::span<const std::uint8_t> track = Resource("Intro");
-  written_.emplace(WriteMusicFile(MusicFileName, track));
+  // The track's pages go back as soon as they are written: held all at once,
+  // its 4 MB were the game's highest memory use.
+  written_.emplace(WriteMusicFile(MusicFileName, track, {},
+                                  [track](std::size_t read) { ReleaseResource(track.first(read)); }));
   static const bool registered = std::atexit(RemoveAtExit) == 0;
   (void)registered;
   liveFile = &*written_;
@@ -38,7 +41,7 @@ void Music::StartMusic() {
   // so what plays is what we wrote; the Info frame comes from the same bytes.
   musicPlayer.File = {written_->fd(), track.size()};
   musicPlayer.Preamble = IntroPreamble(track);
-  ReleaseResource(track);  // written and walked: its pages can go until needed again
+  ReleaseResources();  // written: the track's pages, and what reading it brought in, can go
   musicPlayer.Open();
   musicPlayer.Play();
 }

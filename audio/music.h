@@ -20,9 +20,15 @@ class TMediaPlayer;
 // bare stream carries no Info frame to say so; the player is told instead.
 constexpr int kIntroEncoderDelay = 576;
 constexpr int kIntroEncoderPadding = 576;
+constexpr std::uint32_t kIntroSamples = 128 * 4 * 22041;  // 128 bars of four beats
+// So the stream holds this many frames of 1,152 samples.
+constexpr std::uint32_t kIntroFrames = (kIntroSamples + kIntroEncoderDelay + kIntroEncoderPadding) / 1152;
+static_assert((kIntroSamples + kIntroEncoderDelay + kIntroEncoderPadding) % 1152 == 0, "whole frames");
 
 // What the player reads in front of the track: an Info frame with that delay
 // and padding, so the loop has no gap while the file stays the bare stream.
+// It is made from the track's first header and the counts above: walking the
+// frames to count them would read every page of the 4 MB track.
 std::vector<std::uint8_t> IntroPreamble(std::span<const std::uint8_t> stream);
 
 class Music {

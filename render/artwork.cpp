@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -23,73 +25,112 @@ SurfacePtr LoadEmbeddedBmp(const char* name) {
 
 namespace {
 
-// The picture's non-key pixels by row, or nothing when more than one in 64
-// is such a pixel: the run-length blit copies those in runs for less.
-std::optional<SparsePicture> FindSparse(const SDL_Surface* s, std::uint32_t key) {
-  auto row = [s](int y) {
-    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
-  };
-  const std::size_t limit = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) / 64;
-  std::size_t count = 0;
-  for (int y = 0; y < s->h && count <= limit; ++y) {
-    for (int x = 0; x < s->w; ++x) count += row(y)[x] != key;
-  }
-  if (count > limit) return std::nullopt;
-  SparsePicture sparse;
-  sparse.dots.reserve(count);
-  sparse.rowStart.reserve(static_cast<std::size_t>(s->h) + 1);
-  for (int y = 0; y < s->h; ++y) {
-    sparse.rowStart.push_back(static_cast<std::uint32_t>(sparse.dots.size()));
-    for (int x = 0; x < s->w; ++x) {
-      if (row(y)[x] != key) sparse.dots.push_back({x, y, row(y)[x]});
-    }
-  }
-  sparse.rowStart.push_back(static_cast<std::uint32_t>(sparse.dots.size()));
-  return sparse;
-}
-
 std::uint32_t Le(std::span<const std::uint8_t> b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
   return v;
 }
 
-}  // namespace
+// Where a plain 24-bit BI_RGB file, bottom-up, keeps its rows (tools/artgen
+// writes ours so); nothing for any other form, which SDL reads instead.
+struct PlainBmp {
+  std::int32_t w = 0, h = 0;
+  std::size_t offset = 0, stride = 0;
+};
 
-// Our pictures are plain 24-bit BI_RGB files, bottom-up (tools/artgen writes
-// them so). Those go straight into a surface of the frame's format, one pass
-// over the file's rows; SDL's loader would decode the whole picture into a
-// 24-bit surface first and convert that, a second picture's worth of memory
-// and time on the way to the first frame. Any other form goes through SDL.
-SurfacePtr DecodeEmbeddedBmp(const char* name) {
-  const std::span<const std::uint8_t> b = Resource(name);
+std::optional<PlainBmp> ReadPlainBmp(std::span<const std::uint8_t> b) {
   constexpr std::size_t kHeaders = 14 + 40;
   const bool plain = b.size() >= kHeaders && b[0] == 'B' && b[1] == 'M' && Le(b, 14, 4) >= 40 &&
                      Le(b, 26, 2) == 1 && Le(b, 28, 2) == 24 && Le(b, 30, 4) == 0;
-  const auto w = plain ? static_cast<std::int32_t>(Le(b, 18, 4)) : 0;
-  const auto h = plain ? static_cast<std::int32_t>(Le(b, 22, 4)) : 0;  // negative: top-down, left to SDL
-  const std::size_t offset = plain ? Le(b, 10, 4) : 0;
-  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
-  if (!plain || w <= 0 || h <= 0 || w > 16384 || h > 16384 || offset < kHeaders ||
-      offset > b.size() || (b.size() - offset) / stride < static_cast<std::size_t>(h)) {
+  if (!plain) return std::nullopt;
+  PlainBmp p;
+  p.w = static_cast<std::int32_t>(Le(b, 18, 4));
+  p.h = static_cast<std::int32_t>(Le(b, 22, 4));  // negative: top-down, left to SDL
+  p.offset = Le(b, 10, 4);
+  p.stride = (static_cast<std::size_t>(p.w) * 3 + 3) & ~std::size_t{3};
+  if (p.w <= 0 || p.h <= 0 || p.w > 16384 || p.h > 16384 || p.offset < kHeaders || p.offset > b.size() ||
+      (b.size() - p.offset) / p.stride < static_cast<std::size_t>(p.h)) {
+    return std::nullopt;
+  }
+  return p;
+}
+
+// A surface of the frame's format holding rows [top, top + rows) of a plain
+// picture. Blue, green, red in the file; the unused top byte zero, as SDL's
+// conversion leaves it.
+SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::int32_t top, std::int32_t rows,
+                      const char* name) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, p.w, rows, 32, SDL_PIXELFORMAT_XRGB8888));
+  if (!s) ThrowSdlError(std::string("cannot make room for picture \"") + name + "\"");
+  // The file's rows in their own order, bottom row first. Every 64 KB of them
+  // the file's pages go back (the kernel maps a few pages around each one
+  // read, so all of them, not only those just read): the file and the
+  // picture it becomes are never both held whole.
+  const std::size_t rowsAtATime = std::max<std::size_t>(1, (std::size_t{1} << 16) / p.stride);
+  const std::int32_t first = p.h - top - rows;  // the file's row of the band's bottom
+  for (std::int32_t row = first; row < first + rows; ++row) {
+    const std::uint8_t* from = b.data() + p.offset + p.stride * static_cast<std::size_t>(row);
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                static_cast<std::ptrdiff_t>(p.h - 1 - row - top) * s->pitch);
+    for (std::int32_t x = 0; x < p.w; ++x, from += 3) {
+      to[x] = std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
+    }
+    const auto done = static_cast<std::size_t>(row - first) + 1;
+    if (done % rowsAtATime == 0 || row + 1 == first + rows) ReleaseResource(b);
+  }
+  return s;
+}
+
+// A plain picture's pixels that are not `key`, by row, or nothing when more
+// than one in 64 is such a pixel: the run-length blit copies those in runs for
+// less. Read from the file, its pages given back as DecodeRows does.
+std::optional<SparsePicture> FindSparse(std::span<const std::uint8_t> b, const PlainBmp& p, std::uint32_t key) {
+  const auto pixel = [&](std::int32_t x, std::int32_t y) {  // y from the top
+    const std::uint8_t* at = b.data() + p.offset + p.stride * static_cast<std::size_t>(p.h - 1 - y) + 3 * x;
+    return std::uint32_t{at[2]} << 16 | std::uint32_t{at[1]} << 8 | at[0];
+  };
+  const std::size_t limit = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) / 64;
+  const std::size_t rowsAtATime = std::max<std::size_t>(1, (std::size_t{1} << 16) / p.stride);
+  SparsePicture sparse;
+  sparse.rowStart.reserve(static_cast<std::size_t>(p.h) + 1);
+  for (std::int32_t y = 0; y < p.h; ++y) {
+    sparse.rowStart.push_back(static_cast<std::uint32_t>(sparse.dots.size()));
+    for (std::int32_t x = 0; x < p.w; ++x) {
+      if (const std::uint32_t v = pixel(x, y); v != key) sparse.dots.push_back({x, y, v});
+    }
+    if (sparse.dots.size() > limit) {
+      ReleaseResource(b);
+      return std::nullopt;
+    }
+    if ((static_cast<std::size_t>(y) + 1) % rowsAtATime == 0) ReleaseResource(b);
+  }
+  sparse.rowStart.push_back(static_cast<std::uint32_t>(sparse.dots.size()));
+  ReleaseResource(b);
+  return sparse;
+}
+
+// How many rows of a keyed picture one band holds: at least 256 KB of pixels,
+// the size from which the C library maps a block on its own (the platform
+// sets it so), so a band's pixels go back to the system once it is encoded
+// instead of leaving a hole in the heap.
+std::int32_t BandRows(std::int32_t width) { return (256 * 1024 + width * 4 - 1) / (width * 4); }
+
+}  // namespace
+
+// Our plain pictures go straight into a surface of the frame's format, one
+// pass over the file's rows; SDL's loader would decode the whole picture into
+// a 24-bit surface first and convert that, a second picture's worth of memory
+// and time on the way to the first frame. Any other form goes through SDL.
+SurfacePtr DecodeEmbeddedBmp(const char* name) {
+  const std::span<const std::uint8_t> b = Resource(name);
+  const std::optional<PlainBmp> plain = ReadPlainBmp(b);
+  if (!plain) {
     SurfacePtr loaded = LoadEmbeddedBmp(name);
     SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
     if (!converted) ThrowSdlError(std::string("cannot convert picture \"") + name + "\"");
     return converted;
   }
-  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888));
-  if (!s) ThrowSdlError(std::string("cannot make room for picture \"") + name + "\"");
-  for (std::int32_t y = 0; y < h; ++y) {
-    const std::uint8_t* from = b.data() + offset + stride * static_cast<std::size_t>(h - 1 - y);
-    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * s->pitch);
-    // Blue, green, red in the file; the unused top byte zero, as SDL's conversion leaves it.
-    for (std::int32_t x = 0; x < w; ++x, from += 3) {
-      to[x] = std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
-    }
-  }
-  return s;
+  return DecodeRows(b, *plain, 0, plain->h, name);
 }
 
 Artwork::Artwork() = default;
@@ -99,59 +140,97 @@ SDL_Surface* Artwork::Loaded(Picture p) {
   if (surfaces_[i]) return surfaces_[i].get();
   // Converted on first use: the start screen needs one picture of ten, and
   // the first frame comes sooner without the other nine. The frame's own
-  // format: opaque pictures are copied row by row, keyed ones blit with no
-  // per-pixel conversion.
+  // format: opaque pictures are copied row by row.
   const std::string name(PictureName(p));
   surfaces_[i] = DecodeEmbeddedBmp(name.c_str());
-  ReleaseResource(Resource(name));  // the converted picture is what is drawn from now on
+  ReleaseResources();  // the converted picture is what is drawn from now on
   return surfaces_[i].get();
 }
 
 void Artwork::Keep(const std::array<bool, kPictureCount>& shown) {
   // Keyed pictures stay: run-length encoded, they take little room.
   for (std::size_t i = 0; i < surfaces_.size(); ++i) {
-    if (!shown[i] && !keyed_[i]) surfaces_[i].reset();
+    if (!shown[i]) surfaces_[i].reset();
   }
 }
 
-int Artwork::Width(Picture p) { return Loaded(p)->w; }
-int Artwork::Height(Picture p) { return Loaded(p)->h; }
+// From the file's header while the picture is not converted: asking whether a
+// picture covers the frame does not convert it before the pictures that go
+// have gone.
+int Artwork::Width(Picture p) {
+  if (surfaces_[static_cast<std::size_t>(p)]) return surfaces_[static_cast<std::size_t>(p)]->w;
+  const std::optional<PlainBmp> plain = ReadPlainBmp(Resource(PictureName(p)));
+  return plain ? plain->w : Loaded(p)->w;
+}
+int Artwork::Height(Picture p) {
+  if (surfaces_[static_cast<std::size_t>(p)]) return surfaces_[static_cast<std::size_t>(p)]->h;
+  const std::optional<PlainBmp> plain = ReadPlainBmp(Resource(PictureName(p)));
+  return plain ? plain->h : Loaded(p)->h;
+}
 
-SDL_Surface* Artwork::Get(Picture p, bool transparent) {
-  if (p == Picture::None) return nullptr;
-  const auto i = static_cast<std::size_t>(p);
-  SDL_Surface* s = Loaded(p);
-  if (keyed_[i] == transparent) return s;
-  if (transparent) {
-    // The key is whatever the bottom-left pixel holds; 4 bytes in XRGB8888.
-    if (SDL_LockSurface(s) != 0) ThrowSdlError("cannot read a picture's key colour");
-    Uint32 key = 0;
-    std::memcpy(&key, static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(s->h - 1) * s->pitch,
-                sizeof key);
-    // Before the encoding below lets go of the plain pixels.
-    if (!sparseChecked_[i]) sparse_[i] = FindSparse(s, key);
-    sparseChecked_[i] = true;
-    SDL_UnlockSurface(s);
-    if (SDL_SetColorKey(s, SDL_TRUE, key) != 0) ThrowSdlError("cannot set a picture's key colour");
-    if (SDL_SetSurfaceRLE(s, 1) != 0) ThrowSdlError("cannot encode a keyed picture");  // skips key runs whole
-  } else {
-    if (SDL_SetColorKey(s, SDL_FALSE, 0) != 0 || SDL_SetSurfaceRLE(s, 0) != 0) {
-      ThrowSdlError("cannot clear a picture's key colour");
-    }
-    // An encoded picture gets its pixels back only when locked; do it now, so
-    // the painter can copy them.
-    if (SDL_LockSurface(s) != 0) ThrowSdlError("cannot decode a picture");
-    SDL_UnlockSurface(s);
+SDL_Surface* Artwork::Opaque(Picture p) { return p == Picture::None ? nullptr : Loaded(p); }
+
+Artwork::Keyed& Artwork::Bands(Picture p) {
+  Keyed& k = keyed_[static_cast<std::size_t>(p)];
+  if (!k.bands.empty()) return k;
+  const std::string name(PictureName(p));
+  const std::span<const std::uint8_t> b = Resource(name);
+  const std::optional<PlainBmp> plain = ReadPlainBmp(b);
+  if (plain) {
+    // The key is whatever the bottom-left pixel holds: the file's first pixel.
+    const std::uint8_t* bottomLeft = b.data() + plain->offset;
+    k.key = std::uint32_t{bottomLeft[2]} << 16 | std::uint32_t{bottomLeft[1]} << 8 | bottomLeft[0];
+    k.sparse = FindSparse(b, *plain, k.key);
+    k.rows = BandRows(plain->w);
+    k.bands.resize(static_cast<std::size_t>((plain->h + k.rows - 1) / k.rows));
+    k.height = plain->h;
+    return k;
   }
-  keyed_[i] = transparent;
-  return s;
+  // Any other form as one band, read by SDL.
+  SurfacePtr whole = DecodeEmbeddedBmp(name.c_str());
+  ReleaseResources();
+  if (SDL_LockSurface(whole.get()) != 0) ThrowSdlError("cannot read a picture's key colour");
+  std::memcpy(&k.key,
+              static_cast<const Uint8*>(whole->pixels) + static_cast<std::ptrdiff_t>(whole->h - 1) * whole->pitch,
+              sizeof k.key);
+  SDL_UnlockSurface(whole.get());
+  if (SDL_SetColorKey(whole.get(), SDL_TRUE, k.key) != 0) ThrowSdlError("cannot set a picture's key colour");
+  if (SDL_SetSurfaceRLE(whole.get(), 1) != 0) ThrowSdlError("cannot encode a keyed picture");
+  k.rows = k.height = whole->h;
+  k.bands.push_back(std::move(whole));
+  return k;
 }
 
 const SparsePicture* Artwork::Sparse(Picture p) {
   if (p == Picture::None) return nullptr;
-  Get(p, true);
-  const auto& sparse = sparse_[static_cast<std::size_t>(p)];
-  return sparse ? &*sparse : nullptr;
+  const Keyed& k = Bands(p);
+  return k.sparse ? &*k.sparse : nullptr;
+}
+
+// A band is decoded just before its first blit, which run-length encodes it
+// and frees its pixels: a full-window keyed picture (the star layers) is never
+// held whole beside the pictures already drawn, only one band of it at a time.
+void Artwork::BlitKeyed(Picture p, const SDL_Rect& src, SDL_Surface* target, const SDL_Rect& dst) {
+  if (p == Picture::None) return;
+  Keyed& k = Bands(p);
+  for (std::int32_t band = src.y / k.rows; band * k.rows < std::min(src.y + src.h, k.height); ++band) {
+    SurfacePtr& piece = k.bands[static_cast<std::size_t>(band)];
+    const std::int32_t top = band * k.rows;
+    if (!piece) {
+      const std::string name(PictureName(p));
+      const std::span<const std::uint8_t> b = Resource(name);
+      const PlainBmp plain = *ReadPlainBmp(b);
+      piece = DecodeRows(b, plain, top, std::min(k.rows, plain.h - top), name.c_str());
+      ReleaseResources();
+      if (SDL_SetColorKey(piece.get(), SDL_TRUE, k.key) != 0) ThrowSdlError("cannot set a picture's key colour");
+      if (SDL_SetSurfaceRLE(piece.get(), 1) != 0) ThrowSdlError("cannot encode a keyed picture");  // skips key runs whole
+    }
+    const std::int32_t from = std::max(src.y, top), to = std::min(src.y + src.h, top + piece->h);
+    if (from >= to) continue;
+    SDL_Rect part{src.x, from - top, src.w, to - from};
+    SDL_Rect at{dst.x, dst.y + (from - src.y), src.w, to - from};
+    if (SDL_BlitSurface(piece.get(), &part, target, &at) != 0) ThrowSdlError("cannot draw a picture");
+  }
 }
 
 }  // namespace corvane

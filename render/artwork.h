@@ -21,7 +21,7 @@ namespace corvane {
 struct SparsePicture {
   struct Dot {
     std::int32_t x, y;
-    std::uint32_t pixel;  // as the picture holds it, the unused byte included
+    std::uint32_t pixel;  // in the frame's format (XRGB8888), as a decoded picture holds it
   };
   std::vector<std::uint32_t> rowStart;  // row y's dots are [rowStart[y], rowStart[y + 1]), left to right
   std::vector<Dot> dots;
@@ -40,14 +40,16 @@ class Artwork {
   Artwork(const Artwork&) = delete;
   Artwork& operator=(const Artwork&) = delete;
 
-  // The picture ready to blit, with its key colour on or off. Each picture is
-  // drawn one way in practice, so switching (and re-encoding) is rare. Opaque,
-  // its pixels can be read directly; keyed, it is run-length encoded. Throws
-  // std::runtime_error with SDL's reason when the key cannot be set.
-  SDL_Surface* Get(Picture p, bool transparent);
+  // The picture drawn opaque, its pixels readable; nothing for Picture::None.
+  SDL_Surface* Opaque(Picture p);
+  // Draws `src` of the picture keyed with its bottom-left pixel's colour, at
+  // `dst` (the same size) in `target`. A keyed picture is kept as bands of
+  // rows, each run-length encoded (key runs are skipped whole) and decoded
+  // only when first drawn.
+  void BlitKeyed(Picture p, const SDL_Rect& src, SDL_Surface* target, const SDL_Rect& dst);
   // The picture's pixels that are not its key colour, when at most one in 64
-  // is; nullptr for a fuller picture. Sets the key on the picture as Get(p,
-  // true) does, so a sprite drawn either way leaves the same state behind.
+  // is; nullptr for a fuller picture. Found from the file, once: such a
+  // picture is never decoded or encoded for drawing keyed.
   const SparsePicture* Sparse(Picture p);
   // The picture's size, whatever way it is drawn.
   int Width(Picture p);
@@ -58,13 +60,17 @@ class Artwork {
   void Keep(const std::array<bool, kPictureCount>& shown);
 
  private:
+  struct Keyed {
+    std::vector<SurfacePtr> bands;  // top to bottom, each `rows` tall but the last
+    std::int32_t rows = 0, height = 0;
+    std::uint32_t key = 0;
+    std::optional<SparsePicture> sparse;
+  };
   SDL_Surface* Loaded(Picture p);
+  Keyed& Bands(Picture p);
 
   std::array<SurfacePtr, kPictureCount> surfaces_{};
-  std::array<bool, kPictureCount> keyed_{};
-  // Found the first time a picture is keyed; its pixels never change after.
-  std::array<std::optional<SparsePicture>, kPictureCount> sparse_{};
-  std::array<bool, kPictureCount> sparseChecked_{};
+  std::array<Keyed, kPictureCount> keyed_{};
 };
 
 // The embedded picture decoded as SDL loads it (24-bit).

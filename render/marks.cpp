@@ -57,7 +57,9 @@ Marks::Marks(LabelFonts& fonts) : fonts_(fonts), drawn_(std::make_unique<Drawn>(
 Marks::~Marks() = default;
 
 void Marks::OpenFonts() {
-  for (const MarkFont& f : {kPausedFont, kHintFont, kMutedFont, kReplayFont}) fonts_.Get(kMarkFace, f.bold, f.height);
+  // Only the faces' files: a size opens when the first mark that needs it
+  // shows (a pause may never come), and its tables take memory from then on.
+  for (const MarkFont& f : {kPausedFont, kHintFont, kMutedFont, kReplayFont}) fonts_.Find(kMarkFace, f.bold);
 }
 
 void Marks::Paint(SDL_Surface* target, bool paused, bool muted, bool replay) {

@@ -22,7 +22,7 @@ class Marks {
   Marks(const Marks&) = delete;
   Marks& operator=(const Marks&) = delete;
 
-  // Opens the marks' fonts, so that a missing face is reported before a mark
+  // Finds the marks' faces, so that a missing face is reported before a mark
   // is needed; throws std::runtime_error naming it.
   void OpenFonts();
   // Draws the marks that are on; with none on, the frame is left untouched.

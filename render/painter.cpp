@@ -130,41 +130,44 @@ void Painter::Paint(const Scene& scene, SDL_Surface* target) {
 
 void Painter::DrawSprite(const Sprite& s, SDL_Surface* target) {
   if (s.picture == Picture::None || s.Width <= 0 || s.Height <= 0) return;
-  SDL_Surface* pic = art_->Get(s.picture, s.Transparent);
   // Unscaled at the top-left corner, clipped to the sprite's box and the frame.
   const SDL_Rect& clip = target->clip_rect;
   const std::int64_t x0 = std::max<std::int64_t>(s.Left, clip.x);
   const std::int64_t y0 = std::max<std::int64_t>(s.Top, clip.y);
-  const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{s.Left} + std::min(pic->w, s.Width), clip.x + clip.w);
-  const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{s.Top} + std::min(pic->h, s.Height), clip.y + clip.h);
+  const std::int64_t x1 =
+      std::min<std::int64_t>(std::int64_t{s.Left} + std::min(art_->Width(s.picture), s.Width), clip.x + clip.w);
+  const std::int64_t y1 =
+      std::min<std::int64_t>(std::int64_t{s.Top} + std::min(art_->Height(s.picture), s.Height), clip.y + clip.h);
   if (x0 >= x1 || y0 >= y1) return;
   const int srcX = static_cast<int>(x0 - s.Left), srcY = static_cast<int>(y0 - s.Top);
   SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
-  // Into a frame of the pictures' own format SDL's keyed blit copies every
-  // non-key pixel unchanged, so the dots give its pixels; another layout
-  // gets SDL's converting blit.
-  const SparsePicture* dots = s.Transparent && sparse_ == Sparse::Dots &&
-                                      target->format->format == pic->format->format &&
-                                      pic->format->BytesPerPixel == 4
-                                  ? art_->Sparse(s.picture)
-                                  : nullptr;
-  if (dots) {
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) ThrowSdlError("cannot lock the frame");
-    DrawDots(*dots, srcX, srcY, target, dst);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    ++drawnAsDots_;
+  SDL_Rect src{srcX, srcY, dst.w, dst.h};
+  if (s.Transparent) {
+    // Into a frame of the pictures' own format (XRGB8888) SDL's keyed blit
+    // copies every non-key pixel unchanged, so the dots give its pixels;
+    // another layout gets SDL's converting blit.
+    const SparsePicture* dots = sparse_ == Sparse::Dots && target->format->format == SDL_PIXELFORMAT_XRGB8888
+                                    ? art_->Sparse(s.picture)
+                                    : nullptr;
+    if (dots) {
+      if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) ThrowSdlError("cannot lock the frame");
+      DrawDots(*dots, srcX, srcY, target, dst);
+      if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+      ++drawnAsDots_;
+      return;
+    }
+    // Other keyed pictures go through SDL's run-length blit, which skips key runs whole.
+    art_->BlitKeyed(s.picture, src, target, dst);
     return;
   }
-  const bool plainCopy = !s.Transparent && pic->format->format == target->format->format && pic->pixels &&
-                         !SDL_MUSTLOCK(pic);
+  SDL_Surface* pic = art_->Opaque(s.picture);
+  const bool plainCopy = pic->format->format == target->format->format && pic->pixels && !SDL_MUSTLOCK(pic);
   if (plainCopy) {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) ThrowSdlError("cannot lock the frame");
     CopyRows(pic, srcX, srcY, target, dst);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     return;
   }
-  // Keyed pictures go through SDL's run-length blit, which skips key runs whole.
-  SDL_Rect src{srcX, srcY, dst.w, dst.h};
   if (SDL_BlitSurface(pic, &src, target, &dst) != 0) ThrowSdlError("cannot draw a picture");
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -246,6 +247,25 @@ TEST(Mp3InfoFrame, NoneForWhatIsNotABareStreamOrCountsThatDoNotFit) {
       {"padding over 12 bits", Stream(), 576, 4096},
   };
   for (const auto& c : cases) EXPECT_TRUE(Mp3InfoFrame(c.stream, c.delay, c.padding).empty()) << c.name;
+}
+
+// Told the count, the frame is made from the first header alone; what cannot
+// carry a LAME tag gets none.
+TEST(Mp3InfoFrame, FromAKnownCountReadsOnlyTheFirstHeader) {
+  const Bytes stream = Stream();
+  EXPECT_EQ(Mp3InfoFrameFor(stream, 6, 576, 1234), Mp3InfoFrame(stream, 576, 1234));
+  Bytes headerOnly = stream;
+  std::fill(headerOnly.begin() + 4, headerOnly.end(), 0xAA);  // no frame can be walked past the first header
+  EXPECT_EQ(Mp3InfoFrameFor(headerOnly, 6, 576, 1234), Mp3InfoFrame(stream, 576, 1234));
+  const struct {
+    const char* name;
+    Bytes stream;
+  } none[] = {
+      {"shorter than a header", Bytes{0xFF, 0xFB, 0x90}},
+      {"not a header", Bytes(417, 0)},
+      {"Layer II", Frame({0xFF, 0xFD, 0xA4, 0x04}, 576)},
+  };
+  for (const auto& c : none) EXPECT_TRUE(Mp3InfoFrameFor(c.stream, 6, 576, 576).empty()) << c.name;
 }
 
 TEST(Mp3Frames, RejectsHeadersThatCannotBeWalked) {

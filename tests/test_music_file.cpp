@@ -86,6 +86,27 @@ TEST_F(MusicFile, IdenticalLeftoverIsTakenOver) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// The caller hears how far the track has been read as it goes, not once at
+// the end, whether it is written out or compared with our own leftover: the
+// game gives each stretch of the embedded track back as soon as it is read.
+TEST_F(MusicFile, ReadingIsToldAsItGoes) {
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(big.data()), big.size());
+  for (const bool leftover : {false, true}) {
+    SCOPED_TRACE(leftover ? "our leftover taken over" : "written afresh");
+    if (leftover) Write("Intro.mp3", big);
+    std::vector<std::size_t> told;
+    const WrittenFile f = WriteMusicFile("Intro.mp3", bytes, {}, [&](std::size_t read) { told.push_back(read); });
+    EXPECT_EQ(Read("Intro.mp3"), big);
+    ASSERT_GT(told.size(), 1u) << "told only once";
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()) && told.front() > 0);
+    EXPECT_LT(told.front(), big.size());
+    EXPECT_EQ(told.back(), big.size());
+    DeleteWrittenFile(f);
+  }
+}
+
 // What a killed run left under a temporary name goes at the next start; only
 // that: not another user's file, one with another name, a link, a folder, a
 // name we never make, or one a running game holds.

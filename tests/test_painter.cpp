@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,44 @@ TEST_F(PainterTest, KeyColourIsTheBottomLeftPixelAndTheSpritesOwnFlag) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(store.at(272, 168 + 48), 0u);
+}
+
+// A keyed picture is drawn band by band; wherever its box lies, cut by the
+// frame's edges or its own box across a band's edge, the frame is what one
+// keyed blit of the whole picture gives.
+TEST_F(PainterTest, KeyedPicturesDrawAsOneWholeKeyedBlit) {
+  for (const SceneRow& row : kSceneTable) {
+    if (row.label) (scene().*row.label).Visible = false;
+    if (row.sprite && row.sprite != &Scene::backdrop) (scene().*row.sprite).Visible = false;
+  }
+  Sprite& stars = scene().slowStarsA;
+  SurfacePtr loaded = LoadEmbeddedBmp(PictureName(stars.picture).data());
+  SurfacePtr whole(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
+  ASSERT_EQ(SDL_SetColorKey(whole.get(), SDL_TRUE, PixelAt(whole.get(), 0, whole->h - 1)), 0);
+  const struct {
+    int left, top, width, height;
+  } boxes[] = {
+      {0, 0, 600, 600},   {-37, -101, 600, 600}, {13, 250, 600, 600},    {0, 0, 600, 55},  {0, 0, 600, 111},
+      {5, -53, 200, 2},   {5, -109, 200, 2},     {-599, -599, 600, 600}, {0, 540, 600, 600}, {300, -1, 1, 600},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(::testing::Message() << "box " << b.left << "," << b.top << " " << b.width << "x" << b.height);
+    stars.Visible = false;
+    SDL_Surface* want = Paint();
+    SDL_Rect src{0, 0, std::min(whole->w, b.width), std::min(whole->h, b.height)}, at{b.left, b.top, 0, 0};
+    ASSERT_EQ(SDL_BlitSurface(whole.get(), &src, want, &at), 0) << SDL_GetError();
+    stars.Visible = true;
+    stars.Left = b.left;
+    stars.Top = b.top;
+    stars.Width = b.width;
+    stars.Height = b.height;
+    const Pixels got(Paint()), expected(want);
+    int differing = 0;
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 600; ++x) differing += got.at(x, y) != expected.at(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 // A 50 x 50 picture in a 49 x 49 box shows its top-left 49 x 49; a backdrop

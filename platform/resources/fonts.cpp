@@ -46,12 +46,15 @@ std::string FindFontFile(std::string_view name, bool bold) {
   return bold ? face + "_Bold" : face;
 }
 
+void ReleaseFontLookup() {}
+
 namespace {
-// The embedded face's bytes; nothing to release.
+// The embedded face's bytes.
 class FaceBytes {
  public:
   explicit FaceBytes(const std::string& file) : bytes_(Resource(file)) {}
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  void Release() const { ReleaseResource(bytes_); }
   std::string Error() const { return "not embedded"; }
 
  private:
@@ -88,6 +91,11 @@ class FaceBytes {
   FaceBytes(const FaceBytes&) = delete;
   FaceBytes& operator=(const FaceBytes&) = delete;
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  // A clean read-only mapping: its pages are read from the file again when
+  // FreeType next needs them.
+  void Release() const {
+    if (!bytes_.empty()) ::madvise(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size(), MADV_DONTNEED);
+  }
   const std::string& Error() const { return error_; }
 
  private:
@@ -125,6 +133,8 @@ std::string FindFontFile(std::string_view name, bool bold) {
   if (file.empty()) throw missing("fontconfig found no face");
   return file;
 }
+
+void ReleaseFontLookup() { FcFini(); }
 #endif
 
 struct LabelFonts::FaceFile {
@@ -187,7 +197,18 @@ TTF_Font* LabelFonts::Get(std::string_view name, bool bold, int cellHeight) {
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   open_.push_back({std::string(name), bold, cellHeight, std::move(owned)});
+  // Opening a size reads the face's tables into FreeType's and HarfBuzz's own
+  // memory; the file's pages are needed again only for a glyph not yet drawn.
+  file.bytes->Release();
   return f;
+}
+
+void LabelFonts::Find(std::string_view name, bool bold) {
+  const FaceFile& file = File(name, bold);
+  if (file.bytes->Bytes().empty()) {
+    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " + file.path + ": " +
+                             std::string(file.bytes->Error()) + "; install fonts-dejavu-core");
+  }
 }
 
 }  // namespace corvane

@@ -18,6 +18,10 @@ namespace corvane {
 // font when nothing usable is installed.
 std::string FindFontFile(std::string_view name, bool bold);
 
+// Lets fontconfig's configuration and caches go once the faces at hand are
+// found; a later lookup (an error box's) starts fontconfig again.
+void ReleaseFontLookup();
+
 class LabelFonts {
  public:
   LabelFonts();  // TTF_Init; throws on failure
@@ -29,6 +33,9 @@ class LabelFonts {
   // largest size whose line still fits that box. Each face's file is found and
   // read once, however many sizes of it are opened.
   TTF_Font* Get(std::string_view name, bool bold, int cellHeight);
+  // Finds and maps the face's file without opening a size of it; throws as
+  // Get does when there is no usable face.
+  void Find(std::string_view name, bool bold);
 
  private:
   struct CloseFont {

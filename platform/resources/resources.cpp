@@ -69,4 +69,8 @@ void ReleaseResource(std::span<const std::uint8_t> bytes) {
 #endif
 }
 
+void ReleaseResources() {
+  for (const Entry& e : kResources) ReleaseResource({e.begin, e.end});
+}
+
 }  // namespace corvane

@@ -20,4 +20,9 @@ std::span<const std::uint8_t> Resource(std::string_view name);
 // otherwise stay resident, as much again as what was made of them.
 void ReleaseResource(std::span<const std::uint8_t> bytes);
 
+// The same for every resource. A read of one brings its neighbours' nearest
+// pages in too (the kernel maps a few pages around each one read), which the
+// release of that one alone leaves behind.
+void ReleaseResources();
+
 }  // namespace corvane

@@ -47,9 +47,13 @@ class WrittenFile {
 // contents), including anything put there while this runs, is the user's and
 // is left alone. Throws std::runtime_error naming the full path and the
 // reason. `meanwhile` runs between the check of what is there and the placing
-// of the new file or the taking of the old (tests put files there).
+// of the new file or the taking of the old (tests put files there). `progress` is
+// told, a stretch at a time, how many of `bytes` from the first have been read
+// so far (written out, or compared with a file that is there), so that a caller
+// whose bytes are a mapped file can give those pages back as it goes.
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                           const std::function<void()>& meanwhile = {});
+                           const std::function<void()>& meanwhile = {},
+                           const std::function<void(std::size_t)>& progress = {});
 
 // Deletes the file if it is still the one this run wrote, never a file put in
 // its place, however late; failures are ignored.

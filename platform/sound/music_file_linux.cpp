@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -47,10 +48,16 @@ std::optional<Identity> IdentityOf(const std::string& name) {
   return Identity{st.st_dev, st.st_ino};
 }
 
+// How much of `bytes` is read at a time, by a comparison or a write, before
+// `progress` hears of it.
+constexpr std::size_t kStretch = std::size_t{1} << 16;
+
+using ReadSoFar = std::function<void(std::size_t)>;
+
 // How many bytes the file holds when they are the first bytes of `bytes`;
 // nothing when they are not (or cannot be read).
-std::optional<std::size_t> PrefixLength(int fd, std::span<const std::uint8_t> bytes) {
-  std::vector<std::uint8_t> buf(1 << 16);
+std::optional<std::size_t> PrefixLength(int fd, std::span<const std::uint8_t> bytes, const ReadSoFar& progress) {
+  std::vector<std::uint8_t> buf(kStretch);
   std::size_t at = 0;
   for (;;) {
     const ssize_t n = read(fd, buf.data(), buf.size());
@@ -60,11 +67,12 @@ std::optional<std::size_t> PrefixLength(int fd, std::span<const std::uint8_t> by
     const auto got = static_cast<std::size_t>(n);
     if (at + got > bytes.size() || std::memcmp(buf.data(), bytes.data() + at, got) != 0) return std::nullopt;
     at += got;
+    if (progress) progress(at);
   }
 }
 
-bool SameContents(int fd, std::span<const std::uint8_t> bytes) {
-  const auto held = PrefixLength(fd, bytes);
+bool SameContents(int fd, std::span<const std::uint8_t> bytes, const ReadSoFar& progress) {
+  const auto held = PrefixLength(fd, bytes, progress);
   return held && *held == bytes.size();
 }
 
@@ -84,7 +92,9 @@ nlink_t HiddenNames(Identity id) {
 }
 
 // Whether the file holds the first bytes of `bytes` and nothing else.
-bool IsPrefixOf(int fd, std::span<const std::uint8_t> bytes) { return PrefixLength(fd, bytes).has_value(); }
+bool IsPrefixOf(int fd, std::span<const std::uint8_t> bytes, const ReadSoFar& progress) {
+  return PrefixLength(fd, bytes, progress).has_value();
+}
 
 // Our own track left by a run that did not get to clean up, held open from the
 // check on, so that its inode cannot pass to another file meanwhile.
@@ -97,7 +107,7 @@ struct Leftover {
 // way. `unpaired` is a file whose second name was just removed here: a file
 // system that caches attributes may still count that name for a while.
 std::optional<Leftover> CheckWhatIsThere(const std::string& name, std::span<const std::uint8_t> bytes,
-                                         std::optional<Identity> unpaired) {
+                                         std::optional<Identity> unpaired, const ReadSoFar& progress) {
   struct stat st {};
   if (lstat(name.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
@@ -119,7 +129,7 @@ std::optional<Leftover> CheckWhatIsThere(const std::string& name, std::span<cons
   // Only a file this user could have left, with no other name that deleting
   // it would rob, and with the track's very bytes, is ours.
   const bool mine = regular && st.st_uid == geteuid() && st.st_nlink == 1;
-  const bool ours = mine && SameContents(fd.get(), bytes);
+  const bool ours = mine && SameContents(fd.get(), bytes, progress);
   if (!regular) Fail(name, "something that is not a file is in the way; it was left alone");
   if (st.st_uid != geteuid()) Fail(name, "another user's file of that name is in the way; it was left alone");
   if (st.st_nlink != 1) Fail(name, "a file of that name with other names too is in the way; it was left alone");
@@ -182,7 +192,8 @@ void DeleteIfStill(const std::string& name, Identity id, const std::string& trac
 // only when no running game holds it (each run locks its own while it lives),
 // and only when its bytes are the track's first.
 // Gives the file whose temporary name went while `name` stays, if there is one.
-std::optional<Identity> CleanAbandoned(const std::string& name, std::span<const std::uint8_t> bytes) {
+std::optional<Identity> CleanAbandoned(const std::string& name, std::span<const std::uint8_t> bytes,
+                                       const ReadSoFar& progress) {
   DIR* folder = opendir(".");
   if (!folder) return std::nullopt;  // the write that follows gives the reason
   std::vector<std::string> found;
@@ -201,7 +212,7 @@ std::optional<Identity> CleanAbandoned(const std::string& name, std::span<const 
     const bool alone = st.st_nlink == 1 || (st.st_nlink == 2 && track == id);
     // A name like ours proves nothing (a user's "Intro.mp3.corvane-backup"):
     // what goes must hold the track's first bytes and nothing else.
-    if (regular && alone && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && IsPrefixOf(fd.get(), bytes)) {
+    if (regular && alone && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && IsPrefixOf(fd.get(), bytes, progress)) {
       DeleteIfStill(temp, id, name);
       if (track == id) unpaired = id;
     }
@@ -212,9 +223,9 @@ std::optional<Identity> CleanAbandoned(const std::string& name, std::span<const 
 }  // namespace
 
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                           const std::function<void()>& meanwhile) {
-  const std::optional<Identity> unpaired = CleanAbandoned(name, bytes);
-  std::optional<Leftover> leftover = CheckWhatIsThere(name, bytes, unpaired);
+                           const std::function<void()>& meanwhile, const ReadSoFar& progress) {
+  const std::optional<Identity> unpaired = CleanAbandoned(name, bytes, progress);
+  std::optional<Leftover> leftover = CheckWhatIsThere(name, bytes, unpaired, progress);
   constexpr const char* kAppeared = "a file of that name appeared meanwhile; it was left alone";
   if (leftover) {
     // Byte for byte our track: taken over as it is, through the descriptor that
@@ -248,8 +259,13 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
     if (!temp.empty()) DeleteIfStill(temp, ours, name);
     Fail(name, why);
   };
-  if (const int error = WriteAll(fd.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
-    fail(std::strerror(error));
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t n = std::min(kStretch, bytes.size() - at);
+    if (const int error = WriteAll(fd.get(), {reinterpret_cast<const char*>(bytes.data() + at), n})) {
+      fail(std::strerror(error));
+    }
+    at += n;
+    if (progress) progress(at);
   }
   if (meanwhile) meanwhile();
 

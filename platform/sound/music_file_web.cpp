@@ -29,7 +29,7 @@ bool WrittenFile::StillOurs() const { return held.count(fd()) != 0; }
 bool WrittenFile::Is(const std::string& name) const { return StillOurs() && name == name_; }
 
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                           const std::function<void()>& meanwhile) {
+                           const std::function<void()>& meanwhile, const std::function<void(std::size_t)>&) {
   if (meanwhile) meanwhile();
   UniqueFd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) throw std::runtime_error("cannot hold the track for \"" + name + "\": " + std::strerror(errno));

@@ -95,8 +95,10 @@ int Descriptor(Handle h) {
 }  // namespace
 
 WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t> bytes,
-                           const std::function<void()>& meanwhile) {
+                           const std::function<void()>& meanwhile, const std::function<void(std::size_t)>& progress) {
+  // In one piece: Windows gives nothing back of the embedded track's pages anyway.
   std::optional<Handle> leftover = CheckWhatIsThere(name, bytes);
+  if (leftover && progress) progress(bytes.size());
   if (meanwhile) meanwhile();
   if (leftover) {
     // Byte for byte our track: taken over as it is, held from now on.
@@ -119,6 +121,7 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
   if (!temp.valid()) Fail(name, Reason(error));
   error = WriteAll(temp.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (error != 0) Fail(name, Reason(error));
+  if (progress) progress(bytes.size());
   if (!FlushFileBuffers(temp.get())) Fail(name, Reason(GetLastError()));
   // A hard link never replaces: whatever came meanwhile stays.
   if (!CreateHardLinkW(Wide(name).c_str(), Wide(tempName).c_str(), nullptr)) {

@@ -129,6 +129,11 @@ void TApplication::ShowError(const std::string& message) {
 void TApplication::Run(TForm& form) {
   MainForm = &form;
   form.Show();
+#if defined(__GLIBC__)
+  // The window's start-up (fontconfig, the fonts, the music) freed much of
+  // what it read with in the middle of the heap, where glibc keeps it.
+  malloc_trim(0);
+#endif
   while (!form.Closed()) {
     // Sleep until the next message or the earliest due timer.
     const auto now = Timer::Clock::now();
