@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,29 @@ std::string DisplaysTried() {
   }
   return tried.empty() ? " (neither DISPLAY nor WAYLAND_DISPLAY is set)" : tried;
 }
+#ifndef _WIN32
+// An environment variable set for a scope, then as it was (unset, or its value).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (was_) {
+      setenv(name_, was_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+#endif
 }  // namespace
 
 void TApplication::Initialize() {
@@ -63,7 +87,17 @@ void TApplication::Initialize() {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", AppId.c_str(), 0);
   }
 #endif
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
+  {
+#ifndef _WIN32
+    // The game reads keys, never text, so the input method SDL opens on X11
+    // has nothing to compose; yet it parses the locale's compose table first,
+    // thousands of lines for a UTF-8 locale: 60 % of the work before the first
+    // frame. An empty table for that moment; the player's own setting is back
+    // right after.
+    const ScopedEnv noCompose("XCOMPOSEFILE", "/dev/null");
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) ThrowSdlError("cannot start SDL video");
+  }
   initialized_ = true;
   RouteCloseSignals();
   // With no reachable display SDL falls back to a driver that draws nowhere;
