@@ -42,15 +42,22 @@ class GamepadInTheLoop : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // Runs the window until the last step, which closes it.
+  // Runs the window until the last step, which closes it. One step a pass of
+  // the loop, each as long after the one before as their times say: a start-up
+  // that holds the loop (a slow machine, the sanitizers) delays the steps but
+  // never runs two at once, before the loop has taken what the first did.
   void Play(GameWindow& form, std::vector<Step> steps) {
     Timer clock(form);
     clock.Interval = 10;
-    const auto start = Timer::Clock::now();
+    auto last = Timer::Clock::now();
     std::size_t next = 0;
     clock.OnTimer = [&] {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Timer::Clock::now() - start).count();
-      while (next < steps.size() && steps[next].atMs <= ms) steps[next++].run();
+      if (next >= steps.size()) return;
+      const auto now = Timer::Clock::now();
+      const int gap = steps[next].atMs - (next > 0 ? steps[next - 1].atMs : 0);
+      if (now - last < std::chrono::milliseconds(gap)) return;
+      last = now;
+      steps[next++].run();
     };
     clock.SetEnabled(true);
     steps.push_back({steps.back().atMs + 50, [&] { static_cast<TForm&>(form).Close(); }});

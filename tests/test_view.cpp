@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl_ptrs.h"
+#include "platform/window/application.h"
 #include "platform/window/view.h"
 
 namespace corvane {
@@ -30,14 +31,14 @@ class ScaledView : public testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Application.Initialize();  // as the game starts SDL: window surfaces in memory, no GL
     window_.reset(SDL_CreateWindow("t", 0, 0, 2 * kW, 2 * kH, 0));
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     frame_.assign(static_cast<std::size_t>(kW * kH), 0);
   }
   void TearDown() override {
     window_.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Application.Finalize();
   }
 
   // Paints a frame through the view, then checks what the window surface shows.
