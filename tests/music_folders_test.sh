@@ -186,7 +186,8 @@ for k in "${kills[@]}"; do
   # call may be met on the way out.
   until gone "$pid" || [ -n "$(game_window_id)" ]; do sleep 0.1; done
   if ! gone "$pid"; then
-    for child in $(pgrep -P "$pid"); do kill -TERM "$child"; done
+    # The step may kill it meanwhile: a child already gone is no failure.
+    for child in $(pgrep -P "$pid"); do kill -TERM "$child" 2>/dev/null || true; done
     poll_until 20 gone "$pid" || fail "$case: the game did not close"
   fi
   status=0
