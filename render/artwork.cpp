@@ -38,6 +38,12 @@ struct PlainBmp {
   std::size_t offset = 0, stride = 0;
 };
 
+// A file's pixel (blue, green, red) in the frame's format, the unused top byte
+// zero, as SDL's conversion leaves it.
+std::uint32_t Xrgb(const std::uint8_t* bgr) {
+  return std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+}
+
 std::optional<PlainBmp> ReadPlainBmp(std::span<const std::uint8_t> b) {
   constexpr std::size_t kHeaders = 14 + 40;
   const bool plain = b.size() >= kHeaders && b[0] == 'B' && b[1] == 'M' && Le(b, 14, 4) >= 40 &&
@@ -56,8 +62,7 @@ std::optional<PlainBmp> ReadPlainBmp(std::span<const std::uint8_t> b) {
 }
 
 // A surface of the frame's format holding rows [top, top + rows) of a plain
-// picture. Blue, green, red in the file; the unused top byte zero, as SDL's
-// conversion leaves it.
+// picture.
 SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::int32_t top, std::int32_t rows,
                       const char* name) {
   SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, p.w, rows, 32, SDL_PIXELFORMAT_XRGB8888));
@@ -72,9 +77,7 @@ SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::i
     const std::uint8_t* from = b.data() + p.offset + p.stride * static_cast<std::size_t>(row);
     auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
                                                 static_cast<std::ptrdiff_t>(p.h - 1 - row - top) * s->pitch);
-    for (std::int32_t x = 0; x < p.w; ++x, from += 3) {
-      to[x] = std::uint32_t{from[2]} << 16 | std::uint32_t{from[1]} << 8 | from[0];
-    }
+    for (std::int32_t x = 0; x < p.w; ++x, from += 3) to[x] = Xrgb(from);
     const auto done = static_cast<std::size_t>(row - first) + 1;
     if (done % rowsAtATime == 0 || row + 1 == first + rows) ReleaseResource(b);
   }
@@ -86,8 +89,7 @@ SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::i
 // less. Read from the file, its pages given back as DecodeRows does.
 std::optional<SparsePicture> FindSparse(std::span<const std::uint8_t> b, const PlainBmp& p, std::uint32_t key) {
   const auto pixel = [&](std::int32_t x, std::int32_t y) {  // y from the top
-    const std::uint8_t* at = b.data() + p.offset + p.stride * static_cast<std::size_t>(p.h - 1 - y) + 3 * x;
-    return std::uint32_t{at[2]} << 16 | std::uint32_t{at[1]} << 8 | at[0];
+    return Xrgb(b.data() + p.offset + p.stride * static_cast<std::size_t>(p.h - 1 - y) + 3 * x);
   };
   const std::size_t limit = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) / 64;
   const std::size_t rowsAtATime = std::max<std::size_t>(1, (std::size_t{1} << 16) / p.stride);
@@ -154,19 +156,19 @@ void Artwork::Keep(const std::array<bool, kPictureCount>& shown) {
   }
 }
 
-// From the file's header while the picture is not converted: asking whether a
-// picture covers the frame does not convert it before the pictures that go
-// have gone.
-int Artwork::Width(Picture p) {
-  if (surfaces_[static_cast<std::size_t>(p)]) return surfaces_[static_cast<std::size_t>(p)]->w;
-  const std::optional<PlainBmp> plain = ReadPlainBmp(Resource(PictureName(p)));
-  return plain ? plain->w : Loaded(p)->w;
+// From the file's header, read once: asking whether a picture covers the
+// frame does not convert it before the pictures that go have gone, and the
+// frames that follow do not touch the file's pages again.
+SDL_Point Artwork::Size(Picture p) {
+  SDL_Point& size = sizes_[static_cast<std::size_t>(p)];
+  if (size.x == 0) {
+    const std::optional<PlainBmp> plain = ReadPlainBmp(Resource(PictureName(p)));
+    size = plain ? SDL_Point{plain->w, plain->h} : SDL_Point{Loaded(p)->w, Loaded(p)->h};
+  }
+  return size;
 }
-int Artwork::Height(Picture p) {
-  if (surfaces_[static_cast<std::size_t>(p)]) return surfaces_[static_cast<std::size_t>(p)]->h;
-  const std::optional<PlainBmp> plain = ReadPlainBmp(Resource(PictureName(p)));
-  return plain ? plain->h : Loaded(p)->h;
-}
+int Artwork::Width(Picture p) { return Size(p).x; }
+int Artwork::Height(Picture p) { return Size(p).y; }
 
 SDL_Surface* Artwork::Opaque(Picture p) { return p == Picture::None ? nullptr : Loaded(p); }
 
@@ -178,8 +180,7 @@ Artwork::Keyed& Artwork::Bands(Picture p) {
   const std::optional<PlainBmp> plain = ReadPlainBmp(b);
   if (plain) {
     // The key is whatever the bottom-left pixel holds: the file's first pixel.
-    const std::uint8_t* bottomLeft = b.data() + plain->offset;
-    k.key = std::uint32_t{bottomLeft[2]} << 16 | std::uint32_t{bottomLeft[1]} << 8 | bottomLeft[0];
+    k.key = Xrgb(b.data() + plain->offset);
     k.sparse = FindSparse(b, *plain, k.key);
     k.rows = BandRows(plain->w);
     k.bands.resize(static_cast<std::size_t>((plain->h + k.rows - 1) / k.rows));

@@ -68,9 +68,11 @@ class Artwork {
   };
   SDL_Surface* Loaded(Picture p);
   Keyed& Bands(Picture p);
+  SDL_Point Size(Picture p);
 
   std::array<SurfacePtr, kPictureCount> surfaces_{};
   std::array<Keyed, kPictureCount> keyed_{};
+  std::array<SDL_Point, kPictureCount> sizes_{};  // {0, 0} until first asked
 };
 
 // The embedded picture decoded as SDL loads it (24-bit).
