@@ -12,17 +12,23 @@
 namespace corvane {
 
 GameWindow::GameWindow(const FormOptions& options)
-    : TForm({.Caption = "Corvane", .ClientWidth = kFrameSize, .ClientHeight = kFrameSize,
-             .Left = 512, .Top = 131, .Scale = options.scale, .Fullscreen = options.fullscreen}),
+    : TForm({.Caption = "Corvane",
+             .ClientWidth = kFrameSize,
+             .ClientHeight = kFrameSize,
+             .Left = 512,
+             .Top = 131,
+             .Scale = options.scale,
+             .Fullscreen = options.fullscreen}),
       scene(Scene::Create()),
       tickTimer(*this),
       options_(options),
       gaps_(options.seed ? RandomGaps(*options.seed) : RandomGaps()),
       game_(scene, *this, gaps_),
-      gamepads_(*this, [this](std::uint16_t key, bool repeat) {
-        WindowKeyDown(key, {.Repeat = repeat});
-        Invalidate();
-      }),
+      gamepads_(*this,
+                [this](std::uint16_t key, bool repeat) {
+                  WindowKeyDown(key, {.Repeat = repeat});
+                  Invalidate();
+                }),
       autopilotTimer_(*this),
       replayTimer_(*this) {
   tickTimer.Interval = tuning.TickInterval;
@@ -182,14 +188,13 @@ void GameWindow::RunTick() {
   if (options_.autopilot) autopilotTimer_.SetEnabled(true);  // wait, then restart
 }
 
-void GameWindow::MusicPlayerNotify() {
-  music_.MusicPlayerNotify();
-}
+void GameWindow::MusicPlayerNotify() { music_.MusicPlayerNotify(); }
 
 void GameWindow::AutopilotIdle() {
   // Between rounds, pause a second so the explosion can be seen, then start the
   // next. While a round runs this timer rests, so frames come only from ticks.
-  if (!tickTimer.Enabled() && !paused_ && ++idlePeriods_ >= 30) FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
+  if (!tickTimer.Enabled() && !paused_ && ++idlePeriods_ >= 30)
+    FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
   if (tickTimer.Enabled()) {
     idlePeriods_ = 0;
     autopilotTimer_.SetEnabled(false);

@@ -22,12 +22,12 @@
 namespace corvane {
 
 struct FormOptions {
-  bool autopilot = false;  // the game plays itself
+  bool autopilot = false;             // the game plays itself
   std::optional<std::uint64_t> seed;  // of the gaps; else from the system's entropy
-  Recorder* recorder = nullptr;  // --record: the session goes there
-  Replay* replay = nullptr;      // --replay: played before the player takes over
-  bool mute = false;       // the music starts muted
-  int scale = 1;           // the window this many times as large; 0: the largest that fits
+  Recorder* recorder = nullptr;       // --record: the session goes there
+  Replay* replay = nullptr;           // --replay: played before the player takes over
+  bool mute = false;                  // the music starts muted
+  int scale = 1;                      // the window this many times as large; 0: the largest that fits
   bool fullscreen = false;
 };
 

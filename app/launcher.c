@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   char here[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", here, sizeof here);
   if (n < 0 || (size_t)n >= sizeof here) {
-    fprintf(stderr, CORVANE_PROGRAM_NAME ": cannot find the game: /proc/self/exe: %s\n", n < 0 ? strerror(errno) : "name too long");
+    fprintf(stderr, CORVANE_PROGRAM_NAME ": cannot find the game: /proc/self/exe: %s\n",
+            n < 0 ? strerror(errno) : "name too long");
     return 1;
   }
   here[n] = '\0';

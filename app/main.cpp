@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
                    "  --scale=N        the window N times as large, 1 to 8; auto: the largest\n"
                    "                   that fits the screen (as does an N too large for it)\n"
                    "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
-                   "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER " instead\n"
+                   "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER
+                   " instead\n"
                    "                   (the desktop menu starts the game so)\n"
                    "  -h, --help, --version\n"
                    "\n"

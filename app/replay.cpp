@@ -25,7 +25,8 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
   const auto status = std::filesystem::status(path, error);
   if (std::filesystem::is_directory(status)) throw BadReplay("cannot read " + name + ": " + std::strerror(EISDIR));
   if (!error && !std::filesystem::is_regular_file(status)) {
-    throw BadReplay("cannot replay " + Quoted(path) + ": not a regular file (a replay is read twice, to check it and to play it)");
+    throw BadReplay("cannot replay " + Quoted(path) +
+                    ": not a regular file (a replay is read twice, to check it and to play it)");
   }
   std::unique_ptr<Replay> replay(new Replay);
   replay->name_ = name;

@@ -161,8 +161,8 @@ Mp3StreamInfo WalkMp3Frames(std::span<const std::uint8_t> bytes) {
       return info;
     }
     if (h->length > remaining) {
-      info.error = "truncated frame (" + std::to_string(remaining) + " of " + std::to_string(h->length) +
-                   " bytes)" + At(pos);
+      info.error =
+          "truncated frame (" + std::to_string(remaining) + " of " + std::to_string(h->length) + " bytes)" + At(pos);
       return info;
     }
     if (!first) {

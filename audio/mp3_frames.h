@@ -22,9 +22,9 @@ struct Mp3StreamInfo {
   int sampleRate = 0;        // Hz
   int channels = 0;          // 1 for mono mode, else 2
   bool constantBitrate = true;
-  bool hasId3v2 = false;     // "ID3" block at the front (skipped when walking)
-  bool hasId3v1 = false;     // 128-byte "TAG" block at the very end
-  bool hasXingOrInfo = false;  // Xing/Info (or VBRI) header in the first frame
+  bool hasId3v2 = false;        // "ID3" block at the front (skipped when walking)
+  bool hasId3v1 = false;        // 128-byte "TAG" block at the very end
+  bool hasXingOrInfo = false;   // Xing/Info (or VBRI) header in the first frame
   std::size_t bytesWalked = 0;  // bytes accounted for: tags + whole frames
 };
 

@@ -30,8 +30,8 @@ void Music::StartMusic() {
   const std::span<const std::uint8_t> track = Resource("Intro");
   // The track's pages go back as soon as they are written: held all at once,
   // its 4 MB were the game's highest memory use.
-  written_.emplace(WriteMusicFile(MusicFileName, track, {},
-                                  [track](std::size_t read) { ReleaseResource(track.first(read)); }));
+  written_.emplace(
+      WriteMusicFile(MusicFileName, track, {}, [track](std::size_t read) { ReleaseResource(track.first(read)); }));
   static const bool registered = std::atexit(RemoveAtExit) == 0;
   (void)registered;
   liveFile = &*written_;

@@ -29,8 +29,8 @@ Painter& SharedPainter() {
 
 // A frame of the benchmark's own, as corvane-sim paints into.
 SDL_Surface* OwnFrame() {
-  static corvane::SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, corvane::kFrameSize, corvane::kFrameSize, 32,
-                                                                  SDL_PIXELFORMAT_XRGB8888));
+  static corvane::SurfacePtr frame(
+      SDL_CreateRGBSurfaceWithFormat(0, corvane::kFrameSize, corvane::kFrameSize, 32, SDL_PIXELFORMAT_XRGB8888));
   return frame.get();
 }
 
@@ -81,8 +81,8 @@ void ComposePresentMidRound(benchmark::State& st, int scale) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   corvane::Application.Initialize();
   {
-    corvane::TForm form({.Caption = "bench", .ClientWidth = corvane::kFrameSize,
-                         .ClientHeight = corvane::kFrameSize, .Scale = 1});
+    corvane::TForm form(
+        {.Caption = "bench", .ClientWidth = corvane::kFrameSize, .ClientHeight = corvane::kFrameSize, .Scale = 1});
     Painter& p = SharedPainter();
     std::size_t next = 0;
     form.OnPaint = [&](SDL_Surface* target) { p.Paint(ticks[next++ % ticks.size()], target); };

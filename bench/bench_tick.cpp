@@ -96,8 +96,10 @@ int main(int argc, char** argv) {
   auto& m = reporter.medians;
   if (m.count("BM_MemcpyFrame")) {
     const double copy = m["BM_MemcpyFrame"];
-    std::printf("\nmedians (CPU time) with their standard deviation, and their ratio to one 600 x 600\n"
-                "frame memcpy (%.0f ns) of the same run, beside the goal for that ratio:\n", copy);
+    std::printf(
+        "\nmedians (CPU time) with their standard deviation, and their ratio to one 600 x 600\n"
+        "frame memcpy (%.0f ns) of the same run, beside the goal for that ratio:\n",
+        copy);
     struct Figure {
       const char* name;
       const char* label;
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
            {"BM_SimAuto", "BM_ReplayPresses", "corvane-sim auto, no trace"},
            {"BM_SimAutoTraced", "BM_ReplayPressesTraced", "corvane-sim auto, traced"}}) {
     if (!m.count(name) || !m.count(floor)) continue;
-    if (name == "BM_SimAuto") std::printf("\ncorvane-sim, 100,000 periods of seed 1 (median CPU time), beside its floor:\n");
+    if (name == "BM_SimAuto")
+      std::printf("\ncorvane-sim, 100,000 periods of seed 1 (median CPU time), beside its floor:\n");
     // The benchmarks time whole runs of 100,000 periods, in milliseconds.
     const double perSecond = 1e5 / (m[name] / 1e3), floorPerSecond = 1e5 / (m[floor] / 1e3);
     std::printf("  %-28s %6.2f M periods/s; floor %6.2f M/s; ratio %.2f\n", label, perSecond / 1e6,

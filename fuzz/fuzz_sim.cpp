@@ -2,10 +2,10 @@
 // reader, then decoded as key and tick events sent straight to the game. After
 // every event (every trace line) the game's invariants are checked; a broken
 // one aborts with its name, which libFuzzer reports with the input.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <streambuf>

@@ -32,8 +32,7 @@ constexpr int kHorizon = kFrameSize / kBuiltIn.ObstacleSpeed;
 // A pair that leaves on the left re-enters at pair 1's entry or behind it, and
 // needs this many ticks from there to come level with the rocket. Inside the
 // horizon, then, no gap still to be drawn can matter.
-constexpr int kTicksToRange =
-    (kBuiltIn.Pair1Entry - (kShuttleColumn + kBuiltIn.RangeBefore)) / kBuiltIn.ObstacleSpeed;
+constexpr int kTicksToRange = (kBuiltIn.Pair1Entry - (kShuttleColumn + kBuiltIn.RangeBefore)) / kBuiltIn.ObstacleSpeed;
 static_assert(kHorizon < kTicksToRange);
 
 struct Pair {
@@ -42,9 +41,7 @@ struct Pair {
   bool operator==(const Pair&) const = default;
 };
 
-std::int64_t LeftAt(const Pair& p, int k) {
-  return std::int64_t{p.left} - std::int64_t{tuning.ObstacleSpeed} * k;
-}
+std::int64_t LeftAt(const Pair& p, int k) { return std::int64_t{p.left} - std::int64_t{tuning.ObstacleSpeed} * k; }
 
 // Whether two tunings hold the same numbers. Asked at every decision, so it is
 // a few wide XORs kept in registers (the compiler unrolls the fixed count)
@@ -192,9 +189,7 @@ class Autopilot::Search {
   }
 
   // Towards the middle of the next gap first.
-  bool PrefersPress(int k, std::int32_t top) {
-    return top > NextGap(k) + tuning.LowerAllowance / 2;
-  }
+  bool PrefersPress(int k, std::int32_t top) { return top > NextGap(k) + tuning.LowerAllowance / 2; }
 
   // One tick from r at tick k: the press, then the tick's crash tests and move.
   bool Advance(int k, RocketMotion& r, bool press) const {
@@ -309,7 +304,7 @@ class Autopilot::Search {
   std::int64_t now_ = 0;  // the clock: the tick now, counted on the course
   std::array<Node, kPathSlots> path_{};
   std::int64_t pathFrom_ = 0, pathTo_ = -1;  // ticks the path covers; empty when To < now
-  std::array<Band, kPathSlots> bands_{};      // by tick, now to the horizon
+  std::array<Band, kPathSlots> bands_{};     // by tick, now to the horizon
   std::vector<DeadState> dead_;
   struct NextGapAt {
     std::uint64_t course;  // courseNo_ when worked out
@@ -324,7 +319,7 @@ Autopilot::Autopilot() = default;
 Autopilot::~Autopilot() = default;
 
 bool Autopilot::WantsSpace(const Scene& scene, const GameState& state, bool running) {
-  if (!running) return true;  // waiting or crashed: start the next round
+  if (!running) return true;                 // waiting or crashed: start the next round
   if (state.CrashMarker != 0) return false;  // a space now would restart the round
   Course course{{}, scene.shuttle.Left};
   for (std::size_t i = 0; i < kPairs.size(); ++i) {

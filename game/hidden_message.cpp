@@ -9,9 +9,7 @@
 namespace corvane {
 
 namespace {
-void ScrambleCaption(TextLabel& label, const std::string& key) {
-  label.SetCaption(Scramble(label.Caption(), key));
-}
+void ScrambleCaption(TextLabel& label, const std::string& key) { label.SetCaption(Scramble(label.Caption(), key)); }
 }  // namespace
 
 void MessageTickStep(TextLabel& messageLabel, const GameState& state) {

@@ -20,8 +20,7 @@ struct RocketMotion {
 // One tick of motion: a boost tick rises and ends any fall; otherwise the fall grows.
 inline RocketMotion StepRocket(RocketMotion r) {
   if (r.BoostTicks > 0) return {Sub32(r.Top, tuning.BoostRise), r.BoostTicks - 1, 0};
-  return {Add32(r.Top, Add32(r.FallSpeed, tuning.FallBase)), r.BoostTicks,
-          Add32(r.FallSpeed, tuning.FallGrowth)};
+  return {Add32(r.Top, Add32(r.FallSpeed, tuning.FallBase)), r.BoostTicks, Add32(r.FallSpeed, tuning.FallGrowth)};
 }
 
 inline bool BelowFloor(std::int32_t rocketTop) { return rocketTop > tuning.Floor; }
@@ -39,8 +38,8 @@ inline bool TouchesPair(std::int32_t rocketTop, std::int32_t upperTop, std::int3
   const std::int64_t top = rocketTop;
   return top < std::int64_t{upperTop} + tuning.UpperDepth || top > std::int64_t{gap} + tuning.LowerAllowance;
 }
-inline bool HitsPair(std::int32_t rocketLeft, std::int32_t rocketTop, std::int64_t upperLeft,
-                     std::int32_t upperTop, std::int32_t gap) {
+inline bool HitsPair(std::int32_t rocketLeft, std::int32_t rocketTop, std::int64_t upperLeft, std::int32_t upperTop,
+                     std::int32_t gap) {
   return InRange(rocketLeft, upperLeft) && TouchesPair(rocketTop, upperTop, gap);
 }
 

@@ -44,9 +44,7 @@ void Game::ShowScore() {
 }
 
 void Game::ScrollStars() {
-  auto step = [](Sprite& tile, std::int32_t by) {
-    tile.Left = Sub32(tile.Left, by);
-  };
+  auto step = [](Sprite& tile, std::int32_t by) { tile.Left = Sub32(tile.Left, by); };
   auto wrap = [](Sprite& tile) {
     if (tile.Left < tuning.StarWrapEdge) tile.Left = tuning.StarReentry;
   };

@@ -46,8 +46,8 @@ std::uint32_t Xrgb(const std::uint8_t* bgr) {
 
 std::optional<PlainBmp> ReadPlainBmp(std::span<const std::uint8_t> b) {
   constexpr std::size_t kHeaders = 14 + 40;
-  const bool plain = b.size() >= kHeaders && b[0] == 'B' && b[1] == 'M' && Le(b, 14, 4) >= 40 &&
-                     Le(b, 26, 2) == 1 && Le(b, 28, 2) == 24 && Le(b, 30, 4) == 0;
+  const bool plain = b.size() >= kHeaders && b[0] == 'B' && b[1] == 'M' && Le(b, 14, 4) >= 40 && Le(b, 26, 2) == 1 &&
+                     Le(b, 28, 2) == 24 && Le(b, 30, 4) == 0;
   if (!plain) return std::nullopt;
   PlainBmp p;
   p.w = static_cast<std::int32_t>(Le(b, 18, 4));
@@ -224,7 +224,8 @@ void Artwork::BlitKeyed(Picture p, const SDL_Rect& src, SDL_Surface* target, con
       piece = DecodeRows(b, plain, top, std::min(k.rows, plain.h - top), name.c_str());
       ReleaseResources();
       if (SDL_SetColorKey(piece.get(), SDL_TRUE, k.key) != 0) ThrowSdlError("cannot set a picture's key colour");
-      if (SDL_SetSurfaceRLE(piece.get(), 1) != 0) ThrowSdlError("cannot encode a keyed picture");  // skips key runs whole
+      if (SDL_SetSurfaceRLE(piece.get(), 1) != 0)
+        ThrowSdlError("cannot encode a keyed picture");  // skips key runs whole
     }
     const std::int32_t from = std::max(src.y, top), to = std::min(src.y + src.h, top + piece->h);
     if (from >= to) continue;

@@ -67,7 +67,8 @@ void Marks::Paint(SDL_Surface* target, bool paused, bool muted, bool replay) {
   if (paused && !d.band) {
     d.paused = Text(fonts_.Get(kMarkFace, kPausedFont.bold, kPausedFont.height), "Paused");
     // Nothing else in the game names these keys.
-    d.hint = Text(fonts_.Get(kMarkFace, kHintFont.bold, kHintFont.height), "P or Space resumes \u00b7 M mutes \u00b7 F11 fullscreen");
+    d.hint = Text(fonts_.Get(kMarkFace, kHintFont.bold, kHintFont.height),
+                  "P or Space resumes \u00b7 M mutes \u00b7 F11 fullscreen");
     d.band = Shade(kFrameSize, d.paused->h + d.hint->h + 24);
   }
   if (muted && !d.mutedBox) {

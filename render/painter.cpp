@@ -104,8 +104,8 @@ void Painter::Paint(const Scene& scene, SDL_Surface* target) {
   }
   if (first > 0) {
     --first;  // the covering picture itself
-  } else if (SDL_FillRect(target, nullptr,
-                          SDL_MapRGB(target->format, scene.Color.r, scene.Color.g, scene.Color.b)) != 0) {
+  } else if (SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, scene.Color.r, scene.Color.g, scene.Color.b)) !=
+             0) {
     ThrowSdlError("cannot fill the frame with the window colour");
   }
   // Before drawing, so a picture that goes is never held beside those that come.
@@ -191,8 +191,7 @@ void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target
 }
 
 std::string Painter::FrameBmp(const Scene& scene) {
-  const SurfacePtr frame(
-      SDL_CreateRGBSurfaceWithFormat(0, kFrameSize, kFrameSize, 32, SDL_PIXELFORMAT_XRGB8888));
+  const SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, kFrameSize, kFrameSize, 32, SDL_PIXELFORMAT_XRGB8888));
   if (!frame) ThrowSdlError("cannot create the frame");
   Paint(scene, frame.get());
   // SDL writes a surface without alpha as a 24-bit BMP: its header (at most

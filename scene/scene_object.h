@@ -56,8 +56,8 @@ struct Sprite : SceneObject {
 };
 
 struct Font {
-  std::string_view Name;   // the face asked for; the painter finds the nearest one
-  std::int32_t Height = 0; // character height in pixels
+  std::string_view Name;    // the face asked for; the painter finds the nearest one
+  std::int32_t Height = 0;  // character height in pixels
   bool Bold = false;
   Rgb Color = kWhite;
 };

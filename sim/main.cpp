@@ -31,30 +31,31 @@ std::string GapRange() { return std::to_string(kRules.GapMin) + ".." + std::to_s
 
 // The gap range comes from the rules' table.
 std::string Usage() {
-  return
-    "usage: corvane-sim [OPTIONS] [--] [SCRIPT]\n"
-    "Runs the game without a window or sound, driven by SCRIPT (or standard input).\n"
-    "Options take their value as --gaps LIST or --gaps=LIST; -- ends the options.\n"
-    "\n"
-    "  --gaps LIST        comma-separated gap tops " + GapRange() + ", used in turn\n"
-    "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
-    "  --trace            one JSON line per event on standard output\n"
-    "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
-    "                     standard output)\n"
-    "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
-    "  -h, --help, --version\n"
-    "\n"
-    "Script commands, one a line of at most 4096 bytes ('#' starts a comment):\n"
-    "  key CODE    a key-down with virtual key code 0..65535 (space is 32)\n"
-    "  tick [N]    N timer periods (default 1)\n"
-    "  auto [N]    N periods played by the autopilot\n"
-    "  close       close the window\n"
-    "  seed N      seed of the random gaps (0..2^64-1), once, before any other\n"
-    "              command; not with --gaps or --seed (corvane --record writes it)\n"
-    "\n"
-    "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
-    "cannot be read); 1 output that cannot be written (standard output, the frame)\n"
-    "or memory run out.\n";
+  return "usage: corvane-sim [OPTIONS] [--] [SCRIPT]\n"
+         "Runs the game without a window or sound, driven by SCRIPT (or standard input).\n"
+         "Options take their value as --gaps LIST or --gaps=LIST; -- ends the options.\n"
+         "\n"
+         "  --gaps LIST        comma-separated gap tops " +
+         GapRange() +
+         ", used in turn\n"
+         "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
+         "  --trace            one JSON line per event on standard output\n"
+         "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
+         "                     standard output)\n"
+         "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
+         "  -h, --help, --version\n"
+         "\n"
+         "Script commands, one a line of at most 4096 bytes ('#' starts a comment):\n"
+         "  key CODE    a key-down with virtual key code 0..65535 (space is 32)\n"
+         "  tick [N]    N timer periods (default 1)\n"
+         "  auto [N]    N periods played by the autopilot\n"
+         "  close       close the window\n"
+         "  seed N      seed of the random gaps (0..2^64-1), once, before any other\n"
+         "              command; not with --gaps or --seed (corvane --record writes it)\n"
+         "\n"
+         "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
+         "cannot be read); 1 output that cannot be written (standard output, the frame)\n"
+         "or memory run out.\n";
 }
 
 constexpr int kBadInput = 2;

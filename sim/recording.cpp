@@ -34,10 +34,17 @@ void RecordingWriter::Close() {
 
 void RecordingWriter::Add(const ScriptEvent& e) {
   switch (e.kind) {
-    case ScriptEvent::Key: Key(static_cast<std::uint16_t>(e.value)); break;
-    case ScriptEvent::Ticks: heldTicks_ += e.value; break;
-    case ScriptEvent::Close: Close(); break;
-    case ScriptEvent::Auto: break;  // only a checking simulator notes these; a recording has none
+    case ScriptEvent::Key:
+      Key(static_cast<std::uint16_t>(e.value));
+      break;
+    case ScriptEvent::Ticks:
+      heldTicks_ += e.value;
+      break;
+    case ScriptEvent::Close:
+      Close();
+      break;
+    case ScriptEvent::Auto:
+      break;  // only a checking simulator notes these; a recording has none
   }
 }
 

@@ -102,7 +102,7 @@ ScriptError TooLong(std::uint64_t lineNo) {
 }
 
 Simulator::Simulator(const SimOptions& options, std::ostream& traceOut)
-    : seedRefusal_(options.seedFromScript ? "'seed' may be given only once, before any other command"
+    : seedRefusal_(options.seedFromScript           ? "'seed' may be given only once, before any other command"
                    : options.seeded || options.gaps ? "'seed' cannot be used with --seed or --gaps"
                                                     : "'seed' must come before any other command"),
       gaps_(MakeGaps(options, seed_)),

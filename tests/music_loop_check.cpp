@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
       const std::size_t own = LongestQuiet(twice);
       const std::size_t end = starts[whole - 1] + length;
       const std::size_t heard = LongestQuiet(std::span(out).subspan(starts[0], end - starts[0]));
-      std::printf("longest quiet run: %.3f ms (the track's own, end to start included: %.3f ms)\n",
-                  Ms(double(heard)), Ms(double(own)));
+      std::printf("longest quiet run: %.3f ms (the track's own, end to start included: %.3f ms)\n", Ms(double(heard)),
+                  Ms(double(own)));
       if (heard > own + kRate / 1000) {
         std::printf("FAIL: quiet for %.3f ms\n", Ms(double(heard)));
         ok = false;

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
       if (run > best) best = run, bestAt = i + 1 - run;
     }
     const double mutedMs = Ms(double(best));
-    std::printf("track starts at %.1f ms; muted from %.1f ms for %.1f ms\n", Ms(double(start)),
-                Ms(double(bestAt)), mutedMs);
+    std::printf("track starts at %.1f ms; muted from %.1f ms for %.1f ms\n", Ms(double(start)), Ms(double(bestAt)),
+                mutedMs);
     if (mutedMs < std::atof(argv[3])) {
       std::printf("FAIL: no silence of %s ms\n", argv[3]);
       return 1;

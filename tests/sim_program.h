@@ -47,4 +47,3 @@ inline std::vector<std::string> Lines(const std::string& s) {
   }
   return lines;
 }
-

@@ -71,7 +71,7 @@ TEST(Autopilot, KeptKnowledgeGivesTheFreshAnswer) {
   struct Case {
     const char* what;
     SimOptions options;
-    int everyNth;                                // 0: nothing happens besides the autopilot
+    int everyNth;                                 // 0: nothing happens besides the autopilot
     void (*meddle)(testing::Sim& sim, int tick);  // what happens then
   };
   const Case cases[] = {
@@ -83,8 +83,7 @@ TEST(Autopilot, KeptKnowledgeGivesTheFreshAnswer) {
       {"gap changed", testing::Seed(13), 37, [](testing::Sim& sim, int) { sim.state().GapY2 = 50; }},
       {"rocket moved", testing::Seed(14), 29,
        [](testing::Sim& sim, int tick) { sim.scene().shuttle.Top += tick % 2 ? 60 : -60; }},
-      {"crash and restart", testing::Seed(15), 300,
-       [](testing::Sim& sim, int) { sim.scene().shuttle.Top = 5000; }},
+      {"crash and restart", testing::Seed(15), 300, [](testing::Sim& sim, int) { sim.scene().shuttle.Top = 5000; }},
   };
   for (const Case& c : cases) {
     testing::Sim sim(c.options);

@@ -21,12 +21,12 @@ TEST(ErrorBoxText, AWordTooWideIsShortenedInTheMiddle) {
     std::string fitted;
   };
   const Case cases[] = {
-      {"short", 50, "short"},                      // fits exactly
+      {"short", 50, "short"},  // fits exactly
       {"/home/ann/music/Intro.mp3", 250, "/home/ann/music/Intro.mp3"},
       {"/home/ann/music/Intro.mp3", 110, "/home…o.mp3"},
       {"/home/ann/music/Intro.mp3", 100, "/hom…o.mp3"},  // an odd count: the tail keeps the extra one
-      {"abcdef", 10, "…"},                         // nothing else fits
-      {"abcdef", 0, "…"},                          // never empty, even when nothing fits
+      {"abcdef", 10, "…"},                               // nothing else fits
+      {"abcdef", 0, "…"},                                // never empty, even when nothing fits
       // Characters of several bytes are kept whole.
       {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 50, "\u00e9\u00e9\u2026\u00e9\u00e9"},
       {"ab\U0001F680cd\U0001F680ef", 60, "ab\u2026\U0001F680ef"},
@@ -53,7 +53,7 @@ TEST(ErrorBoxText, LinesBreakAtTheSpaceBeforeAWordThatWouldOverflow) {
       {"one two three", 50, "one\ntwo\nthree"},
       {" lead and trail ", 200, " lead and trail "},
       {"keep  two\nbreaks", 200, "keep  two\nbreaks"},  // the sender's spaces and breaks stay
-      {"aaaa bbbb\ncc dd", 90, "aaaa bbbb\ncc dd"},   // a line break starts the measure afresh
+      {"aaaa bbbb\ncc dd", 90, "aaaa bbbb\ncc dd"},     // a line break starts the measure afresh
       // Only the words too wide are shortened, and a shortened word still wraps.
       {"cannot create /srv/a-very-long-folder-name-indeed/Intro.mp3: Permission denied", 200,
        "cannot create\n/srv/a-ve…Intro.mp3:\nPermission denied"},

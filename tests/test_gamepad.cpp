@@ -75,51 +75,58 @@ TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged)
   const auto press = [&](bool down) { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0); };
   std::int32_t top = 0;
   Play(form, {
-      {100, [&] {
-         SDL_VirtualJoystickDesc desc{};
-         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-         desc.name = "test pad";
-         const int index = SDL_JoystickAttachVirtualEx(&desc);
-         ASSERT_GE(index, 0) << SDL_GetError();
-         pad = SDL_JoystickOpen(index);
-         ASSERT_NE(pad, nullptr) << SDL_GetError();
-       }},
-      {300, [&] {
-         EXPECT_TRUE(form.scene.startScreen.Visible) << "the start screen went before any press";
-         press(true);
-       }},
-      {400, [&] {
-         EXPECT_FALSE(form.scene.startScreen.Visible) << "A did not act as Space";
-         EXPECT_TRUE(form.tickTimer.Enabled()) << "A did not start a round";
-       }},
-      // Held: after half a second it repeats, each repeat a boost, so the
-      // shuttle climbs above where the round put it (250) instead of falling.
-      {1500, [&] {
-         EXPECT_TRUE(form.tickTimer.Enabled()) << "the round ended while A was held";
-         EXPECT_LT(form.scene.shuttle.Top, 250) << "holding A did not keep boosting";
-         press(false);
-       }},
-      {1800, [&] { top = form.scene.shuttle.Top; }},
-      {2000, [&] {
-         EXPECT_GT(form.scene.shuttle.Top, top) << "A released, and the shuttle still rises";
-         press(true);  // held again, then the pad goes away while held
-       }},
-      {2100, [&] {
-         SDL_JoystickClose(pad);
-         SDL_JoystickDetachVirtual(0);
-         pad = nullptr;
-       }},
-      {2900, [&] { top = form.scene.shuttle.Top; }},
-      // Falling, or already crashed: either way no repeat goes on.
-      {3100, [&] {
-         if (form.tickTimer.Enabled()) {
-           EXPECT_GT(form.scene.shuttle.Top, top) << "the unplugged pad's button still repeats";
-         }
-       }},
-  });
+                 {100,
+                  [&] {
+                    SDL_VirtualJoystickDesc desc{};
+                    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+                    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+                    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+                    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+                    desc.name = "test pad";
+                    const int index = SDL_JoystickAttachVirtualEx(&desc);
+                    ASSERT_GE(index, 0) << SDL_GetError();
+                    pad = SDL_JoystickOpen(index);
+                    ASSERT_NE(pad, nullptr) << SDL_GetError();
+                  }},
+                 {300,
+                  [&] {
+                    EXPECT_TRUE(form.scene.startScreen.Visible) << "the start screen went before any press";
+                    press(true);
+                  }},
+                 {400,
+                  [&] {
+                    EXPECT_FALSE(form.scene.startScreen.Visible) << "A did not act as Space";
+                    EXPECT_TRUE(form.tickTimer.Enabled()) << "A did not start a round";
+                  }},
+                 // Held: after half a second it repeats, each repeat a boost, so the
+                 // shuttle climbs above where the round put it (250) instead of falling.
+                 {1500,
+                  [&] {
+                    EXPECT_TRUE(form.tickTimer.Enabled()) << "the round ended while A was held";
+                    EXPECT_LT(form.scene.shuttle.Top, 250) << "holding A did not keep boosting";
+                    press(false);
+                  }},
+                 {1800, [&] { top = form.scene.shuttle.Top; }},
+                 {2000,
+                  [&] {
+                    EXPECT_GT(form.scene.shuttle.Top, top) << "A released, and the shuttle still rises";
+                    press(true);  // held again, then the pad goes away while held
+                  }},
+                 {2100,
+                  [&] {
+                    SDL_JoystickClose(pad);
+                    SDL_JoystickDetachVirtual(0);
+                    pad = nullptr;
+                  }},
+                 {2900, [&] { top = form.scene.shuttle.Top; }},
+                 // Falling, or already crashed: either way no repeat goes on.
+                 {3100,
+                  [&] {
+                    if (form.tickTimer.Enabled()) {
+                      EXPECT_GT(form.scene.shuttle.Top, top) << "the unplugged pad's button still repeats";
+                    }
+                  }},
+             });
 }
 
 }  // namespace

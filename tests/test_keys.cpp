@@ -15,9 +15,9 @@ TEST(Keys, VirtualKeyCodes) {
     std::uint16_t vk;
   };
   const Case cases[] = {
-      {SDLK_SPACE, 32}, {SDLK_a, 65},       {SDLK_z, 90},     {SDLK_0, 48},     {SDLK_9, 57},
-      {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27}, {SDLK_LEFT, 37},  {SDLK_UP, 38},    {SDLK_RIGHT, 39},
-      {SDLK_DOWN, 40},  {SDLK_F1, 112},     {SDLK_F12, 123},  {SDLK_KP_0, 96},  {SDLK_KP_9, 105},
+      {SDLK_SPACE, 32},  {SDLK_a, 65},      {SDLK_z, 90},    {SDLK_0, 48},    {SDLK_9, 57},
+      {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27}, {SDLK_LEFT, 37}, {SDLK_UP, 38},   {SDLK_RIGHT, 39},
+      {SDLK_DOWN, 40},   {SDLK_F1, 112},    {SDLK_F12, 123}, {SDLK_KP_0, 96}, {SDLK_KP_9, 105},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VirtualKeyCode(c.key, SDL_GetScancodeFromKey(c.key)), c.vk) << SDL_GetKeyName(c.key);

@@ -22,10 +22,10 @@ TEST(Scramble, Properties) {
     std::string text, key;
   };
   const Case cases[] = {
-      {"Hello", "k"},                 // one character: every byte changes by it
-      {"Hello, world", "abc"},        // shorter key repeats from its start
-      {"Hi", "a much longer key"},    // longer key is used up to the text's length
-      {"", "key"},                    // empty text
+      {"Hello", "k"},               // one character: every byte changes by it
+      {"Hello, world", "abc"},      // shorter key repeats from its start
+      {"Hi", "a much longer key"},  // longer key is used up to the text's length
+      {"", "key"},                  // empty text
       {std::string("\x80\xff\x01", 3), "\x7f"},
   };
   for (const Case& c : cases) {

@@ -145,9 +145,9 @@ Bytes WithGarbageAfterFrame2() {
   return s;
 }
 
-constexpr std::uint8_t kMono160[4] = {0xFF, 0xFB, 0xA0, 0xC4};    // 522 bytes
+constexpr std::uint8_t kMono160[4] = {0xFF, 0xFB, 0xA0, 0xC4};       // 522 bytes
 constexpr std::uint8_t kMono128At48k[4] = {0xFF, 0xFB, 0x94, 0xC4};  // 384 bytes
-constexpr std::uint8_t kJoint128[4] = {0xFF, 0xFB, 0x90, 0x44};   // 417 bytes
+constexpr std::uint8_t kJoint128[4] = {0xFF, 0xFB, 0x90, 0x44};      // 417 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, Mp3StreamCases,

@@ -2,9 +2,9 @@
 // the user's file or a link, not even one put there while it is written, and
 // deleted at close only if it is still ours. A kill while writing leaves
 // nothing, and the file's mode follows the umask.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -119,10 +119,12 @@ TEST_F(MusicFile, AbandonedTemporaryFilesAreCleaned) {
   };
   int held = -1;
   const Case cases[] = {
-      {"a partial track", "Intro.mp3.corvane-Ab3dE9", [&] { Write("Intro.mp3.corvane-Ab3dE9", trackText.substr(0, 3)); }, true},
+      {"a partial track", "Intro.mp3.corvane-Ab3dE9",
+       [&] { Write("Intro.mp3.corvane-Ab3dE9", trackText.substr(0, 3)); }, true},
       {"the user's file under a name like ours", "Intro.mp3.corvane-backup",
        [&] { Write("Intro.mp3.corvane-backup", "notes"); }, false},
-      {"more than the track", "Intro.mp3.corvane-Longer", [&] { Write("Intro.mp3.corvane-Longer", trackText + "!"); }, false},
+      {"more than the track", "Intro.mp3.corvane-Longer", [&] { Write("Intro.mp3.corvane-Longer", trackText + "!"); },
+       false},
       {"a whole track that also got the name", "Intro.mp3.corvane-zz00ZZ",
        [&] {
          Write("Intro.mp3.corvane-zz00ZZ", trackText);
@@ -270,9 +272,7 @@ TEST_F(MusicFile, KillWhileWritingLeavesNothing) {
 
 // The file's permissions are what the user's umask makes of a plain file.
 TEST_F(MusicFile, ModeFollowsTheUmask) {
-  const struct {
-    mode_t umask, mode;
-  } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+  const struct { mode_t umask, mode; } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
   const mode_t saved = umask(022);
   for (const auto& c : cases) {
     umask(c.umask);
@@ -360,7 +360,8 @@ TEST_F(MusicFile, ReadOnlyFolderGivesTheReason) {
     const std::string msg = e.what();
     EXPECT_NE(msg.find((dir / "Intro.mp3").string()), std::string::npos) << msg;
     EXPECT_TRUE(msg.find("Permission denied") != std::string::npos ||
-                msg.find("Operation not permitted") != std::string::npos) << msg;
+                msg.find("Operation not permitted") != std::string::npos)
+        << msg;
   }
   if (root) std::system(("chattr -i '" + dir.string() + "'").c_str());
   EXPECT_TRUE(Entries().empty());

@@ -105,7 +105,9 @@ class MusicPlayback : public ::testing::Test {
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT) > 0;
   }
 
-  std::size_t Count(MediaNotify what) const { return static_cast<std::size_t>(std::count(log.begin(), log.end(), what)); }
+  std::size_t Count(MediaNotify what) const {
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), what));
+  }
 
   fs::path dir, output;
   TMediaPlayer player;
@@ -154,8 +156,7 @@ TEST_F(MusicPlayback, TrackLoopsWithoutAddedSilence) {
   twice.insert(twice.end(), tune.begin(), tune.end());
   // Up to the fourth play's end, or the output's if that play was cut short.
   const std::size_t through = std::min(out.size(), starts[3] + tune.size());
-  EXPECT_LE(LongestQuiet(std::span(out).subspan(starts[0], through - starts[0])),
-            LongestQuiet(twice) + kRate / 1000);
+  EXPECT_LE(LongestQuiet(std::span(out).subspan(starts[0], through - starts[0])), LongestQuiet(twice) + kRate / 1000);
   RecordProperty("loop_seam_worst_ms", std::to_string(worst));
 }
 
@@ -198,7 +199,8 @@ TEST_F(MusicPlayback, WholeTrackFollowsItsLastSampleWithItsFirst) {
   const auto found = Find(out, std::span(tune).subspan(mark, 4096), 0);
   ASSERT_TRUE(found) << "the end of the track is not in the output";
   const std::size_t end = *found + (length - mark);
-  const std::vector<std::size_t> starts = Openings(out, std::span(tune).first(kRate), end - std::min<std::size_t>(end, kRate / 10));
+  const std::vector<std::size_t> starts =
+      Openings(out, std::span(tune).first(kRate), end - std::min<std::size_t>(end, kRate / 10));
   ASSERT_FALSE(starts.empty()) << "the track did not start again";
   const double added = Ms(double(starts[0]) - double(end));
   std::cout << "whole track seam: " << added << " ms added silence\n";

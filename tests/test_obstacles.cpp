@@ -35,8 +35,8 @@ std::vector<Pass> PlayPasses(SimOptions options, int passes) {
 }
 
 TEST(Obstacles, PassesFallOnFixedTicksWhateverTheGaps) {
-  const SimOptions cases[] = {testing::Gaps({225}), testing::Gaps({50, 399}),
-                                       testing::Gaps({399, 50}), testing::Seed(1), testing::Seed(77)};
+  const SimOptions cases[] = {testing::Gaps({225}), testing::Gaps({50, 399}), testing::Gaps({399, 50}),
+                              testing::Seed(1), testing::Seed(77)};
   for (const auto& options : cases) {
     const auto passes = PlayPasses(options, 42);
     ASSERT_EQ(passes.size(), 42u);
@@ -99,7 +99,7 @@ TEST_F(Placed, HitTestEdges) {
 
 TEST_F(Placed, HitAndPassOnTheSameTick) {
   PlacePair1(48);                 // in the scoring window
-  sim.scene().shuttle.Top = 400;   // below the gap: a hit before the move
+  sim.scene().shuttle.Top = 400;  // below the gap: a hit before the move
   sim->Tick(1);
   EXPECT_EQ(state().Score, 1);
   EXPECT_EQ(sim.scene().scoreLabel.Caption(), "1");
@@ -110,7 +110,7 @@ TEST_F(Placed, HitAndPassOnTheSameTick) {
 }
 
 TEST_F(Placed, CrashAfterTheMoveIsDroppedBySpaceBeforeTheNextTick) {
-  PlacePair1(92);               // out of range now (92 - 40 > 40), in range after the move (79)
+  PlacePair1(92);  // out of range now (92 - 40 > 40), in range after the move (79)
   state().BoostTicks = 0;
   state().FallSpeed = 0;
   sim.scene().shuttle.Top = 195;  // falls 3 to 198, above the gap top 200: an upper hit after the move

@@ -109,8 +109,8 @@ TEST_F(PainterTest, KeyedPicturesDrawAsOneWholeKeyedBlit) {
   const struct {
     int left, top, width, height;
   } boxes[] = {
-      {0, 0, 600, 600},   {-37, -101, 600, 600}, {13, 250, 600, 600},    {0, 0, 600, 55},  {0, 0, 600, 111},
-      {5, -53, 200, 2},   {5, -109, 200, 2},     {-599, -599, 600, 600}, {0, 540, 600, 600}, {300, -1, 1, 600},
+      {0, 0, 600, 600}, {-37, -101, 600, 600}, {13, 250, 600, 600},    {0, 0, 600, 55},    {0, 0, 600, 111},
+      {5, -53, 200, 2}, {5, -109, 200, 2},     {-599, -599, 600, 600}, {0, 540, 600, 600}, {300, -1, 1, 600},
   };
   for (const auto& b : boxes) {
     SCOPED_TRACE(::testing::Message() << "box " << b.left << "," << b.top << " " << b.width << "x" << b.height);
@@ -144,8 +144,8 @@ TEST_F(PainterTest, PicturesAreClippedToTheSpritesBox) {
     EXPECT_EQ(a.at(272 + 49, 168 + i), b.at(272 + 49, 168 + i)) << i;
     EXPECT_EQ(a.at(272 + i, 168 + 49), b.at(272 + i, 168 + 49)) << i;
   }
-  for (Sprite* s : {&scene().fastStarsA, &scene().fastStarsB, &scene().slowStarsA, &scene().slowStarsB, &scene().shuttle,
-                    &scene().glideStore}) {
+  for (Sprite* s : {&scene().fastStarsA, &scene().fastStarsB, &scene().slowStarsA, &scene().slowStarsB,
+                    &scene().shuttle, &scene().glideStore}) {
     s->Visible = false;
   }
   scene().scoreLabel.Visible = false;
@@ -296,8 +296,7 @@ TEST_F(PainterTest, SparseLayersDrawnAsDotsMatchTheBlits) {
          s.slowStarsB.Width = 0;
        },
        3},
-      {"a full keyed picture between the star layers",
-       [](Scene& s) { s.fastStarsB.AssignPicture(s.pair1Upper); }, 3},
+      {"a full keyed picture between the star layers", [](Scene& s) { s.fastStarsB.AssignPicture(s.pair1Upper); }, 3},
       {"a star tile showing the backdrop keyed", [](Scene& s) { s.fastStarsA.picture = Picture::Backdrop; }, 3},
       {"a star tile opaque over the whole frame, its picture keyed above it",
        [](Scene& s) {
@@ -353,7 +352,8 @@ TEST_F(PainterTest, SparseLayersDrawnAsDotsMatchTheBlits) {
         for (int x = 0; x < f.w; ++x) {
           const Uint32 w = static_cast<const Uint32*>(want->pixels)[y * want->pitch / 4 + x];
           const Uint32 g = static_cast<const Uint32*>(got->pixels)[y * got->pitch / 4 + x];
-          if (g != w && differing++ == 0) ADD_FAILURE() << "first at " << x << "," << y << std::hex << ": " << g << ", not " << w;
+          if (g != w && differing++ == 0)
+            ADD_FAILURE() << "first at " << x << "," << y << std::hex << ": " << g << ", not " << w;
         }
       }
       EXPECT_EQ(differing, 0) << "pixels differ";
@@ -424,7 +424,8 @@ TEST(Pictures, DecodedAsSdlLoadsAndConvertsThem) {
       for (int x = 0; x < got->w; ++x) {
         const Uint32 g = static_cast<const Uint32*>(got->pixels)[y * got->pitch / 4 + x];
         const Uint32 w = static_cast<const Uint32*>(want->pixels)[y * want->pitch / 4 + x];
-        if (g != w && differing++ == 0) ADD_FAILURE() << "first at " << x << "," << y << std::hex << ": " << g << ", not " << w;
+        if (g != w && differing++ == 0)
+          ADD_FAILURE() << "first at " << x << "," << y << std::hex << ": " << g << ", not " << w;
       }
     }
     EXPECT_EQ(differing, 0) << "pixels differ";

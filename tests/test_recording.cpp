@@ -49,10 +49,18 @@ TEST(Recording, WrittenSessionsReplayLineForLine) {
     sim.LogEventsTo(&events);
     for (int step = 0; step < 60 && sim.Open(); ++step) {
       switch (rng() % 5) {
-        case 0: sim.Key(32); break;
-        case 1: sim.Key(static_cast<std::uint16_t>(rng() % 65536)); break;
-        case 2: sim.Tick(rng() % 40); break;
-        default: sim.Auto(rng() % 200); break;
+        case 0:
+          sim.Key(32);
+          break;
+        case 1:
+          sim.Key(static_cast<std::uint16_t>(rng() % 65536));
+          break;
+        case 2:
+          sim.Tick(rng() % 40);
+          break;
+        default:
+          sim.Auto(rng() % 200);
+          break;
       }
     }
     if (rng() % 2) sim.CloseWindow();

@@ -30,7 +30,7 @@ TEST(Round, FirstSpaceHidesTheStartScreenAndStartsWithoutBoost) {
   EXPECT_FALSE(s.startScreen.Visible);
   EXPECT_TRUE(sim->TimerEnabled());
   EXPECT_FALSE(g.WaitingForStart);
-  EXPECT_EQ(g.BoostTicks, 0);  // the round start clears the key's boost
+  EXPECT_EQ(g.BoostTicks, 0);                    // the round start clears the key's boost
   EXPECT_EQ(s.shuttle.picture, Picture::Boost);  // until the first tick
   EXPECT_EQ(s.shuttle.Top, 250);
   // Creation drew 100, 200, 300; the round draws the next three.

@@ -44,8 +44,9 @@ TEST(Scene, AtCreationMatchesTheTable) {
     EXPECT_EQ(sp.picture, e.picture) << e.name;
   }
   // Transparent sprites: every layer that shows what lies below.
-  for (const Sprite* t : {&s.fastStarsA, &s.fastStarsB, &s.slowStarsB, &s.slowStarsA, &s.pair1Upper, &s.pair1Lower, &s.pair2Upper,
-                          &s.pair2Lower, &s.pair3Lower, &s.pair3Upper, &s.shuttle, &s.explosion, &s.gameOver}) {
+  for (const Sprite* t :
+       {&s.fastStarsA, &s.fastStarsB, &s.slowStarsB, &s.slowStarsA, &s.pair1Upper, &s.pair1Lower, &s.pair2Upper,
+        &s.pair2Lower, &s.pair3Lower, &s.pair3Upper, &s.shuttle, &s.explosion, &s.gameOver}) {
     EXPECT_TRUE(t->Transparent);
   }
   for (const Sprite* o : {&s.backdrop, &s.boostStore, &s.glideStore, &s.diveStore, &s.startScreen}) {
@@ -69,10 +70,10 @@ TEST(Scene, AtCreationMatchesTheTable) {
 TEST(Scene, PaintingOrderPutsTheOverlaysOnTop) {
   std::vector<std::string_view> order;
   for (const SceneRow& r : kSceneTable) order.push_back(r.traceName);
-  const std::vector<std::string_view> expected{
-      "Image18", "Image15", "Image16", "Image14", "Image13", "Image2",  "Image3",  "Image4",
-      "Image5",  "Image6",  "Image7",  "Label1",  "Image8",  "Image9",  "Image10", "Image1",
-      "Image12", "Image11", "Label2",  "Image17", "Label3",  "Label4"};
+  const std::vector<std::string_view> expected{"Image18", "Image15", "Image16", "Image14", "Image13", "Image2",
+                                               "Image3",  "Image4",  "Image5",  "Image6",  "Image7",  "Label1",
+                                               "Image8",  "Image9",  "Image10", "Image1",  "Image12", "Image11",
+                                               "Label2",  "Image17", "Label3",  "Label4"};
   EXPECT_EQ(order, expected);
 }
 

@@ -138,7 +138,8 @@ TEST_F(Session, ReplayIsRefusedOrEndedWithTheReason) {
   std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "key 32\nnonsense\n";
   EXPECT_EQ(replay->TakeKey(), 32);
   EXPECT_FALSE(replay->Playing());
-  EXPECT_EQ(replay->Problem(), "replay '" + path + "' line 2: unknown command 'nonsense' (expected key, tick, auto, close or seed)");
+  EXPECT_EQ(replay->Problem(),
+            "replay '" + path + "' line 2: unknown command 'nonsense' (expected key, tick, auto, close or seed)");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "sim/quoted.h"
-#include "sim_program.h"
 #include "sim/simulator.h"
+#include "sim_program.h"
 
 #include <algorithm>
 #include <array>
@@ -32,8 +32,8 @@ constexpr bool kSanitized = false;
 #endif
 
 TEST(SimProgram, TraceLinesForEachEvent) {
-  const SimRun r = RunSim("--trace --gaps 100,200,300",
-                       "# a comment line\n\nkey 65\nkey 32   # start\ntick 2\nclose\nkey 32\n");
+  const SimRun r =
+      RunSim("--trace --gaps 100,200,300", "# a comment line\n\nkey 65\nkey 32   # start\ntick 2\nclose\nkey 32\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 6u) << r.out;  // create, key, key, tick, tick, close
@@ -108,7 +108,11 @@ TEST(SimProgram, BadInputNamesTheFaultAndStopsThere) {
       {"-- --trace", "", "cannot open script '--trace'"},
       {"/nonexistent/script.txt", "", "cannot open script '/nonexistent/script.txt': No such file or directory"},
       // Offending text is quoted safely and briefly, whatever bytes it holds.
-      {"", std::string("key 3\0" "2\n", 8), "line 1: key code '3\\x002' is"},
+      {"",
+       std::string("key 3\0"
+                   "2\n",
+                   8),
+       "line 1: key code '3\\x002' is"},
       {"", "\x1b]0;X\x07\n", "line 1: unknown command '\\x1b]0;X\\x07' ("},
       {"", "tick \xff\xfe\n", "line 1: 'tick' count '\\xff\\xfe' is"},
       {"", std::string(4096, 'w') + "\n", "line 1: unknown command '" + std::string(40, 'w') + "'... ("},
@@ -231,7 +235,8 @@ TEST(SimProgram, AReaderThatLeavesIsAWriteFailure) {
   EXPECT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
   EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
   std::ifstream e(stem + ".err");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(e), {}), "corvane-sim: cannot write to standard output: Broken pipe\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(e), {}),
+            "corvane-sim: cannot write to standard output: Broken pipe\n");
   std::remove((stem + ".sim").c_str());
   std::remove((stem + ".err").c_str());
 }
@@ -283,7 +288,7 @@ TEST(SimProgram, TraceCarriesTheTrailsLengthAndEnd) {
     longest = std::max(longest, line.size());
     longestTrail = std::max(longestTrail, trail.size());
   }
-  EXPECT_GT(longestTrail, 3000u);           // the autopilot kept one round going
+  EXPECT_GT(longestTrail, 3000u);                 // the autopilot kept one round going
   EXPECT_LT(longest - shortest, 60u) << longest;  // only digits of counters vary
   EXPECT_EQ(r.out.find("\"TickTrail\""), std::string::npos);
 }
@@ -396,7 +401,8 @@ TEST(SimProgram, SummaryAgreesWithTheTrace) {
       revealed = revealed || l.find("\"MessageRevealed\":true") != std::string::npos;
     }
     const std::string want = "{\"ticks\":" + std::to_string(ticks) + ",\"rounds\":" + std::to_string(rounds) +
-                             ",\"best\":" + std::to_string(best) + ",\"revealed\":" + (revealed ? "true" : "false") + "}\n";
+                             ",\"best\":" + std::to_string(best) + ",\"revealed\":" + (revealed ? "true" : "false") +
+                             "}\n";
     EXPECT_EQ(summed.out, want) << script;
   }
 }
@@ -448,9 +454,10 @@ std::size_t CountLines(const std::vector<std::string>& lines, const std::string&
 // its line and changes nothing; each good one runs and shows in the trace.
 TEST(SimScript, RandomLinesGetAnErrorOrRun) {
   std::mt19937 rng(7);
-  const std::vector<std::string> words{"key", "tick", "auto", "close", "KEY", "#", "", " ", "32", "-1",
-                                       "65535", "65536", "1000000000", "99999999999999999999", "0x20",
-                                       "\t", "3 4", "a", "\xff", "1e3", "+5", "\v"};
+  const std::vector<std::string> words{"key",  "tick", "auto", "close", "KEY",   "#",          "",
+                                       " ",    "32",   "-1",   "65535", "65536", "1000000000", "99999999999999999999",
+                                       "0x20", "\t",   "3 4",  "a",     "\xff",  "1e3",        "+5",
+                                       "\v"};
   std::size_t ran = 0, refused = 0;
   for (int run = 0; run < 300; ++run) {
     std::ostringstream out;

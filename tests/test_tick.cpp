@@ -75,12 +75,9 @@ TEST(Tick, StarTilesJumpOnTheirOwnSchedule) {
     int tick, slowA, slowB, fastA, fastB;
   };
   const Check checks[] = {
-      {300, -300, 300, -600, 0},
-      {301, -301, 299, 600, -2},  // fast A jumps; B stands 602 to its left
-      {600, -600, 0, 2, -600},
-      {601, 600, -1, 0, 600},     // slow A jumps from -601; B at -1
-      {1200, 1, -600, 4, -598},
-      {1201, 0, 600, 2, -600},    // slow B jumps: 600 apart again
+      {300, -300, 300, -600, 0}, {301, -301, 299, 600, -2},  // fast A jumps; B stands 602 to its left
+      {600, -600, 0, 2, -600},   {601, 600, -1, 0, 600},     // slow A jumps from -601; B at -1
+      {1200, 1, -600, 4, -598},  {1201, 0, 600, 2, -600},    // slow B jumps: 600 apart again
   };
   int done = 0;
   for (const Check& c : checks) {

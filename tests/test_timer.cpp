@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <memory>
-#include <type_traits>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/window/application.h"
@@ -24,8 +24,8 @@ TEST(Timer, NextDeadlineIsTheFirstOnTheGridAfterTheExpiry) {
     int skipped;
   };
   const Case cases[] = {
-      {0ms, 2, 0}, {7ms, 2, 0}, {32ms, 2, 0},  // on the grid, nothing missed
-      {33ms, 3, 1},                            // the next one is due this instant: skipped
+      {0ms, 2, 0},  {7ms, 2, 0},  {32ms, 2, 0},  // on the grid, nothing missed
+      {33ms, 3, 1},                              // the next one is due this instant: skipped
       {34ms, 3, 1}, {70ms, 4, 2}, {1000ms, 32, 30},
   };
   for (const Case& c : cases) {

@@ -25,8 +25,8 @@ class TrackStream : public ::testing::Test {
     fs::create_directories(dir);
     path = dir / "Intro.mp3";
     for (int i = 0; i < 100000; ++i) track.push_back(static_cast<std::uint8_t>(i * 7 + i / 256));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(track.data()),
-                                                static_cast<std::streamsize>(track.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(track.data()), static_cast<std::streamsize>(track.size()));
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
   }

@@ -10,8 +10,8 @@ int main() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("Floor", 0, 0, 600, 600, 0);
   if (!window) return 1;
-  SDL_Surface* picture =
-      SDL_LoadBMP_RW(SDL_RWFromConstMem(floor_picture_begin, static_cast<int>(floor_picture_end - floor_picture_begin)), 1);
+  SDL_Surface* picture = SDL_LoadBMP_RW(
+      SDL_RWFromConstMem(floor_picture_begin, static_cast<int>(floor_picture_end - floor_picture_begin)), 1);
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!picture || !surface) return 1;
   SDL_BlitSurface(picture, nullptr, surface, nullptr);

@@ -44,7 +44,8 @@ std::string FitWords(std::string_view text, int maxWidth, const TextWidth& width
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find_first_of(" \n", start);
-    const std::string_view word = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view word =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const std::string fitted = word.empty() ? std::string() : ShortenMiddle(word, maxWidth, width);
     // The space before a word that would overflow its line becomes the break,
     // so the next line starts with the word, not with that space.

@@ -24,12 +24,12 @@ namespace corvane {
 namespace {
 
 // The layout, in pixels, after the desktop's classic message box.
-constexpr int kMargin = 20;        // around the mark and the text
-constexpr int kMark = 32;          // the error mark's diameter
-constexpr int kMarkGap = 14;       // between the mark and the text
-constexpr int kWrapWidth = 400;    // the message wraps at this width
+constexpr int kMargin = 20;      // around the mark and the text
+constexpr int kMark = 32;        // the error mark's diameter
+constexpr int kMarkGap = 14;     // between the mark and the text
+constexpr int kWrapWidth = 400;  // the message wraps at this width
 constexpr int kMinWidth = 280;
-constexpr int kStrip = 48;         // the grey strip holding the button
+constexpr int kStrip = 48;  // the grey strip holding the button
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 26;
 // The message in the labels' regular face, on a 16-pixel line.
@@ -255,7 +255,8 @@ void ShowErrorBox(const std::string& title, const std::string& message, SDL_Wind
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A || e.cbutton.button == SDL_CONTROLLER_BUTTON_B) open = false;
         break;
       case SDL_MOUSEBUTTONDOWN:
-        pressed = e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && Inside(face.button, e.button.x, e.button.y);
+        pressed = e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT &&
+                  Inside(face.button, e.button.x, e.button.y);
         break;
       case SDL_MOUSEBUTTONUP:
         if (pressed && e.button.windowID == id && Inside(face.button, e.button.x, e.button.y)) open = false;

@@ -26,7 +26,8 @@ std::set<SDL_Keycode> DownNow([[maybe_unused]] SDL_Window* window, const std::se
     constexpr struct {
       SDL_Keycode key;
       KeySym sym;
-    } kSymbols[] = {{SDLK_RETURN, XK_Return}, {SDLK_KP_ENTER, XK_KP_Enter}, {SDLK_ESCAPE, XK_Escape}, {SDLK_SPACE, XK_space}};
+    } kSymbols[] = {
+        {SDLK_RETURN, XK_Return}, {SDLK_KP_ENTER, XK_KP_Enter}, {SDLK_ESCAPE, XK_Escape}, {SDLK_SPACE, XK_space}};
     for (const auto& [key, sym] : kSymbols) {
       if (keys.count(key) == 0) continue;
       const KeyCode code = XKeysymToKeycode(info.info.x11.display, sym);

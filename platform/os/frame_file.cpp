@@ -47,8 +47,7 @@ std::optional<std::string> WriteWhole(const std::wstring& target, std::string_vi
   error = WriteAll(file.get(), bytes);
   if (error == 0 && !FlushFileBuffers(file.get())) error = GetLastError();
   if (const DWORD closed = file.Close(); error == 0) error = closed;
-  if (error == 0 &&
-      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (error == 0 && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
   }
   if (error != 0) DeleteFileW(temp.c_str());
@@ -68,8 +67,8 @@ std::optional<std::string> WriteFrameFile(const std::string& given, std::string_
     return Reason(ERROR_DIRECTORY);
   }
   // A device is not replaced but written to.
-  Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (existing.valid() && GetFileType(existing.get()) != FILE_TYPE_DISK) {
     const DWORD error = WriteAll(existing.get(), bytes);
     const DWORD closed = existing.Close();
@@ -177,7 +176,8 @@ std::optional<std::string> WriteInPlace(int folder, const std::string& name, mod
   UniqueFd fd(openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) return Reason(errno);
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || (st.st_mode & S_IFMT) != type) return "it changed while being opened; it was left alone";
+  if (fstat(fd.get(), &st) != 0 || (st.st_mode & S_IFMT) != type)
+    return "it changed while being opened; it was left alone";
   const bool regular = S_ISREG(type);
   if (regular && flock(fd.get(), LOCK_EX) != 0) return Reason(errno);
   int error = WriteAll(fd.get(), bytes);

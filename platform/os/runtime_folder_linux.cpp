@@ -17,9 +17,7 @@ namespace corvane {
 
 namespace {
 
-void Stay(const std::string& why) {
-  ErrorLine() << why << "; the music file goes into the working folder\n";
-}
+void Stay(const std::string& why) { ErrorLine() << why << "; the music file goes into the working folder\n"; }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ void EnterRuntimeFolder() {
              !fd.valid()) {
     if (errno == ENOTDIR || errno == ELOOP) Stay(dir + " is not a folder of this user");
     else Stay("cannot open " + dir + ": " + std::strerror(errno));
-  } else if (struct stat st {}; fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+  } else if (struct stat st{}; fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
     Stay(dir + " is not a folder of this user");
   } else if ((st.st_mode & 077) != 0 && fchmod(fd.get(), 0700) != 0) {
     // Ours, but open to others (made so by hand, or by an older umask): others

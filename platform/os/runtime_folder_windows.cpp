@@ -2,6 +2,7 @@
 // %LOCALAPPDATA%\Corvane, as it keeps it under $XDG_RUNTIME_DIR on Linux: the
 // install folder may not be writable, and the file lives only while the game runs.
 #include "platform/os/windows_text.h"  // <windows.h>, before the shell's headers
+
 #include <knownfolders.h>
 #include <shlobj.h>
 

@@ -108,8 +108,8 @@ std::string FindFontFile(std::string_view name, bool bold) {
   const char* generic = GenericFor(name);
   const std::string wanted = std::string(name);
   auto missing = [&](const std::string& why) {
-    return std::runtime_error("no usable font for \"" + wanted + "\" (nearest " + generic +
-                              " face): " + why + "; install fonts-dejavu-core");
+    return std::runtime_error("no usable font for \"" + wanted + "\" (nearest " + generic + " face): " + why +
+                              "; install fonts-dejavu-core");
   };
   if (!FcInit()) throw missing("fontconfig could not start");
   FcPattern* pattern = FcPatternCreate();

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-
 typedef struct _TTF_Font TTF_Font;
 
 namespace corvane {

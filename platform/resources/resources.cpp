@@ -32,7 +32,8 @@ struct Entry {
   const std::uint8_t* begin;
   const std::uint8_t* end;
 };
-#define CORVANE_ENTRY(name) Entry{#name, corvane_res_##name##_begin, corvane_res_##name##_end}
+#define CORVANE_ENTRY(name) \
+  Entry { #name, corvane_res_##name##_begin, corvane_res_##name##_end }
 const std::array kResources{
 #define CORVANE_PICTURE(enumerator, name, file) CORVANE_ENTRY(name),
 #include "assets/pictures.def"
@@ -42,7 +43,7 @@ const std::array kResources{
     CORVANE_ENTRY(Intro),
 #endif
 #ifdef CORVANE_EMBEDDED_FONTS
-    CORVANE_ENTRY(DejaVuSans), CORVANE_ENTRY(DejaVuSans_Bold),
+    CORVANE_ENTRY(DejaVuSans),     CORVANE_ENTRY(DejaVuSans_Bold),
     CORVANE_ENTRY(DejaVuSansMono), CORVANE_ENTRY(DejaVuSansMono_Bold),
 #endif
 };

@@ -54,7 +54,7 @@ void TMediaPlayer::Mixed(void* player, std::uint8_t*, int) {
   auto* self = static_cast<TMediaPlayer*>(player);
   if (!Mix_PlayingMusic()) return;
   const double at = Mix_GetMusicPosition(nullptr);  // the music playing
-  if (at < 0) return;  // the codec cannot tell where it is: no end can be seen
+  if (at < 0) return;                               // the codec cannot tell where it is: no end can be seen
   std::lock_guard<std::mutex> hold(self->lock_);
   if (!self->sounding_) return;
   // The decoder went back to the start: the track ended within this mix and

@@ -89,7 +89,7 @@ class TMediaPlayer {
   // Shared with the audio thread. Lock order: SDL's audio lock, then this;
   // so nothing calls SDL_mixer while holding it, except the audio thread.
   std::mutex lock_;
-  bool sounding_ = false;       // the music runs, in a play or the restart after one
+  bool sounding_ = false;        // the music runs, in a play or the restart after one
   std::uint32_t soundPlay_ = 0;  // the play the sound belongs to; 0: none has taken it
   double position_ = 0;          // where the music was after the last mix, seconds
 };

@@ -4,11 +4,11 @@
 // sits beside it behind the same declarations.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 
 #include "platform/os/file_io.h"

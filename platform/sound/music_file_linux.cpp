@@ -299,7 +299,8 @@ bool WrittenFile::StillOurs() const { return Is(name_); }
 
 void DeleteWrittenFile(const WrittenFile& file) {
   struct stat ours {};
-  if (file.fd() >= 0 && fstat(file.fd(), &ours) == 0) DeleteIfStill(file.name(), Identity{ours.st_dev, ours.st_ino}, file.name());
+  if (file.fd() >= 0 && fstat(file.fd(), &ours) == 0)
+    DeleteIfStill(file.name(), Identity{ours.st_dev, ours.st_ino}, file.name());
 }
 
 }  // namespace corvane

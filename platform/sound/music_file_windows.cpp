@@ -112,8 +112,8 @@ WrittenFile WriteMusicFile(const std::string& name, std::span<const std::uint8_t
   Handle temp;
   DWORD error = 0;
   const std::string tempName = FreshName(name + ".", [&](const std::string& t) {
-    temp = Handle(CreateFileW(Wide(t).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    temp = Handle(CreateFileW(Wide(t).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     error = temp.valid() ? 0 : GetLastError();
     errno = error == ERROR_FILE_EXISTS ? EEXIST : EIO;
     return temp.valid();

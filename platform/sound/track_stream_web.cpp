@@ -27,8 +27,9 @@ Sint64 Size(SDL_RWops* rw) { return static_cast<Sint64>(Of(rw)->Size()); }
 
 Sint64 Seek(SDL_RWops* rw, Sint64 offset, int whence) {
   Track* t = Of(rw);
-  const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(t->pos)
-                                                                        : static_cast<Sint64>(t->Size());
+  const Sint64 base = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(t->pos)
+                                              : static_cast<Sint64>(t->Size());
   const Sint64 to = base + offset;
   if (to < 0) return SDL_SetError("cannot seek before the start of the track");
   t->pos = static_cast<std::uint64_t>(to);

@@ -178,7 +178,8 @@ void TApplication::Run(TForm& form) {
       const int ms = static_cast<int>(std::max<long long>(0, wait));
       timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
-    if (const int pointer = form.PointerWait(); pointer >= 0) timeout = timeout < 0 ? pointer : std::min(timeout, pointer);
+    if (const int pointer = form.PointerWait(); pointer >= 0)
+      timeout = timeout < 0 ? pointer : std::min(timeout, pointer);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) {
       form.Dispatch(e);

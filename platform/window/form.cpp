@@ -40,8 +40,8 @@ void TForm::Create(const char* iconResource) {
   scale_ = settings_.Scale > 0 ? settings_.Scale : fits;
   if (known && scale_ > fits) {
     // Asked for, so said: a window larger than the screen would be cut off.
-    ErrorLine() << "--scale " << scale_ << " does not fit the screen's usable "
-              << usable.w << " x " << usable.h << " pixels: the window opens at scale " << fits << std::endl;
+    ErrorLine() << "--scale " << scale_ << " does not fit the screen's usable " << usable.w << " x " << usable.h
+                << " pixels: the window opens at scale " << fits << std::endl;
     scale_ = fits;
   }
   const int w = OwnWidth(), h = OwnHeight();
@@ -87,8 +87,7 @@ void TForm::Show() {
   // The position names the outer frame; SDL places the client area. With the
   // borders known, the whole frame is kept inside the usable area.
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (!fullscreen_ && SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 &&
-      (top || left)) {
+  if (!fullscreen_ && SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 && (top || left)) {
     Box frame{settings_.Left, settings_.Top, OwnWidth() + left + right, OwnHeight() + top + bottom};
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &usable) == 0) {
@@ -272,8 +271,7 @@ void TForm::Dispatch(const SDL_Event& e) {
         // Read back, not taken from the event: SDL reports what it asked for.
         ActualSize(window_.get(), actualW_, actualH_);
         Invalidate();
-      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         // The player looks elsewhere: the game may want to hold still.
         if (OnDeactivate) Application.Guard(OnDeactivate);
         Invalidate();

@@ -114,8 +114,8 @@ class TForm {
   SDL_Point windowedAt_{};         // where it was before that
   int actualW_ = 0, actualH_ = 0;  // the client area the window really has
   bool shown_ = false;
-  Uint32 movedAt_ = 0;             // when the pointer last moved
-  SDL_Point hiddenAt_{-1, -1};     // where it was when it was hidden
+  Uint32 movedAt_ = 0;          // when the pointer last moved
+  SDL_Point hiddenAt_{-1, -1};  // where it was when it was hidden
   bool closed_ = false;
   bool dirty_ = true;
   bool drawFailed_ = false;  // the last frame could not be drawn, and the player was told

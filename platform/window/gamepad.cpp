@@ -16,13 +16,20 @@ namespace {
 // Controller button -> virtual key code. The face buttons, shoulders and Start
 // are the space bar; the rest keep the codes the desktop gives gamepad buttons.
 constexpr auto kPadTable = std::to_array<std::pair<SDL_GameControllerButton, std::uint16_t>>({
-    {SDL_CONTROLLER_BUTTON_A, vk::kSpace},                {SDL_CONTROLLER_BUTTON_B, vk::kSpace},
-    {SDL_CONTROLLER_BUTTON_X, vk::kSpace},                {SDL_CONTROLLER_BUTTON_Y, vk::kSpace},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, vk::kSpace},     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, vk::kSpace},
-    {SDL_CONTROLLER_BUTTON_START, vk::kSpace},            {SDL_CONTROLLER_BUTTON_BACK, vk::kPadView},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, vk::kPadLeftStick}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, vk::kPadRightStick},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, vk::kPadUp},          {SDL_CONTROLLER_BUTTON_DPAD_DOWN, vk::kPadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, vk::kPadLeft},      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, vk::kPadRight},
+    {SDL_CONTROLLER_BUTTON_A, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_B, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_X, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_Y, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_START, vk::kSpace},
+    {SDL_CONTROLLER_BUTTON_BACK, vk::kPadView},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, vk::kPadLeftStick},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, vk::kPadRightStick},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, vk::kPadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, vk::kPadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, vk::kPadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, vk::kPadRight},
 });
 
 }  // namespace

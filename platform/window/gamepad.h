@@ -55,7 +55,7 @@ class Gamepads {
   std::map<std::int32_t, std::unique_ptr<SDL_GameController, CloseController>> open_;  // by instance id
   Timer start_;
   Timer repeat_;
-  Timer poll_;  // wakes the loop, which reads the pads, while any is plugged in
+  Timer poll_;                 // wakes the loop, which reads the pads, while any is plugged in
   std::int32_t heldPad_ = -1;  // the pad and button that repeats, if any
   int heldButton_ = -1;
 };

@@ -20,8 +20,8 @@ namespace {
 // and `was` takes them too.
 bool ScaleWhole(const SDL_Surface* from, SDL_Surface* was, SDL_Surface* to, const SDL_Rect& at, int n, Stores stores) {
   if (from->format->format != to->format->format || from->format->BytesPerPixel != 4 || SDL_MUSTLOCK(from) ||
-      SDL_MUSTLOCK(to) || at.w != from->w * n || at.h != from->h * n || at.x < 0 || at.y < 0 ||
-      at.x + at.w > to->w || at.y + at.h > to->h) {
+      SDL_MUSTLOCK(to) || at.w != from->w * n || at.h != from->h * n || at.x < 0 || at.y < 0 || at.x + at.w > to->w ||
+      at.y + at.h > to->h) {
     return false;
   }
   const auto row = [](const SDL_Surface* s, int y) {

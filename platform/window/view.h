@@ -28,11 +28,11 @@ class View {
  private:
   int frameW_, frameH_;
   SDL_Surface* surface_ = nullptr;  // the window's surface the frame went to
-  int shownW_ = 0, shownH_ = 0;      // the part of it the window shows
+  int shownW_ = 0, shownH_ = 0;     // the part of it the window shows
   SurfacePtr frame_;                // our own frame when the window's is larger
   SurfacePtr shown_;                // the frame last scaled into the window's, at shownAt_
   SDL_Rect shownAt_{};
-  SurfacePtr crisp_;                // the whole multiple before smoothing down
+  SurfacePtr crisp_;  // the whole multiple before smoothing down
 };
 
 }  // namespace corvane

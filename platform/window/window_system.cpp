@@ -97,16 +97,16 @@ void MakeDialog([[maybe_unused]] SDL_Window* box) {
   if (!x) return;
   const Atom type = XInternAtom(x->display, "_NET_WM_WINDOW_TYPE", False);
   const Atom dialog = XInternAtom(x->display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  XChangeProperty(x->display, x->window, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog),
-                  1);
+  XChangeProperty(x->display, x->window, type, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&dialog), 1);
   // Moved and closed, nothing else: a frame with a title and a close button.
-  constexpr unsigned long kFunctions = 1, kDecorations = 2;   // which fields count
-  constexpr unsigned long kMove = 4, kClose = 32;             // functions
+  constexpr unsigned long kFunctions = 1, kDecorations = 2;     // which fields count
+  constexpr unsigned long kMove = 4, kClose = 32;               // functions
   constexpr unsigned long kBorder = 2, kTitle = 8, kMenu = 16;  // decorations
   const unsigned long hints[5] = {kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
   const Atom motif = XInternAtom(x->display, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(x->display, x->window, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
-                  5);
+  XChangeProperty(x->display, x->window, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
   XFlush(x->display);
 #endif
 }

@@ -10,26 +10,26 @@
 namespace artgen {
 
 struct Mask {
-    int w, h;
-    std::vector<float> a;
-    Mask(int w_, int h_) : w(w_), h(h_), a(size_t(w_) * size_t(h_), 0.0f) {}
-    float& at(int x, int y) { return a[size_t(y) * size_t(w) + size_t(x)]; }
-    float get(int x, int y) const {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
-        return a[size_t(y) * size_t(w) + size_t(x)];
-    }
+  int w, h;
+  std::vector<float> a;
+  Mask(int w_, int h_) : w(w_), h(h_), a(size_t(w_) * size_t(h_), 0.0f) {}
+  float& at(int x, int y) { return a[size_t(y) * size_t(w) + size_t(x)]; }
+  float get(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
+    return a[size_t(y) * size_t(w) + size_t(x)];
+  }
 };
 
 struct Font {
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
-    bool open(const std::string& path) {
-        return FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, path.c_str(), 0, &face) == 0;
-    }
-    ~Font() {
-        if (face) FT_Done_Face(face);
-        if (lib) FT_Done_FreeType(lib);
-    }
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  bool open(const std::string& path) {
+    return FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, path.c_str(), 0, &face) == 0;
+  }
+  ~Font() {
+    if (face) FT_Done_Face(face);
+    if (lib) FT_Done_FreeType(lib);
+  }
 };
 
 // Renders a line of text with its ink box centred on (cx, cy); box receives the ink bounds.
@@ -44,11 +44,11 @@ void drawPrompt(Canvas& c, const Font& font, const std::string& text, float cx, 
 
 template <class F>
 void paint(Canvas& c, const Mask& m, F&& colourAt, float opacity = 1.0f) {
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) {
-            float a = std::min(1.0f, m.a[size_t(y) * size_t(m.w) + size_t(x)] * opacity);
-            if (a > 0.0f) over(c.at(x, y), premul(colourAt(x, y), a));
-        }
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      float a = std::min(1.0f, m.a[size_t(y) * size_t(m.w) + size_t(x)] * opacity);
+      if (a > 0.0f) over(c.at(x, y), premul(colourAt(x, y), a));
+    }
 }
 
 }  // namespace artgen

@@ -10,11 +10,11 @@ namespace artgen {
 enum class Trail { None, Flame, Smoke };
 
 struct ShuttlePose {
-    float cx, cy;    // where the shuttle's origin lands, in pixels
-    float angle;     // radians, positive turns the nose down (y is down)
-    float scale;     // pixels per unit
-    Trail trail = Trail::None;
-    float flameLength = 11.0f;
+  float cx, cy;  // where the shuttle's origin lands, in pixels
+  float angle;   // radians, positive turns the nose down (y is down)
+  float scale;   // pixels per unit
+  Trail trail = Trail::None;
+  float flameLength = 11.0f;
 };
 
 Px shuttleScene(const ShuttlePose& p, float px, float py);

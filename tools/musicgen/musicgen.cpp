@@ -348,13 +348,21 @@ std::vector<Note> ParseMelody(std::string_view text, int startBar, int transpose
   double step = 0;
   std::size_t i = 0;
   auto closeBar = [&] {
-    if (step != 16) throw std::runtime_error("melody bar " + std::to_string(bar) + " has " + std::to_string(step) + " steps");
+    if (step != 16)
+      throw std::runtime_error("melody bar " + std::to_string(bar) + " has " + std::to_string(step) + " steps");
     ++bar;
     step = 0;
   };
   while (i < text.size()) {
-    if (text[i] == ' ') { ++i; continue; }
-    if (text[i] == '|') { closeBar(); ++i; continue; }
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '|') {
+      closeBar();
+      ++i;
+      continue;
+    }
     std::size_t end = text.find_first_of(" |", i);
     if (end == std::string_view::npos) end = text.size();
     std::string_view tok = text.substr(i, end - i);
@@ -389,21 +397,21 @@ int ChordToneBelow(int midi, const Chord& c) {
 struct BarPlan {
   Chord chord;
   double pad = 0, padCut = 1200;
-  int padEnd = 16;   // step where held pad/bass notes let go in this bar
+  int padEnd = 16;  // step where held pad/bass notes let go in this bar
   double arp = 0, arpCut = 1500;
   int arpPattern = 0;
-  int bass = 0;      // 0 none, 1 held, 2 driving eighths, 3 syncopated
-  int kick = 0;      // 0 none, 1 half time, 2 four on the floor
-  int snare = 0;     // 0 none, 1 backbeat, 2 backbeat + fill, 3 build roll
-  int hats = 0;      // 0 none, 1 off-beat eighths, 2 sixteenths
+  int bass = 0;   // 0 none, 1 held, 2 driving eighths, 3 syncopated
+  int kick = 0;   // 0 none, 1 half time, 2 four on the floor
+  int snare = 0;  // 0 none, 1 backbeat, 2 backbeat + fill, 3 build roll
+  int hats = 0;   // 0 none, 1 off-beat eighths, 2 sixteenths
   bool crash = false;
   double bells = 0;
 };
 
 struct Score {
   std::array<BarPlan, kBars> bars;
-  std::vector<Note> lead;      // main line
-  std::vector<Note> harmony;   // softer third below
+  std::vector<Note> lead;                   // main line
+  std::vector<Note> harmony;                // softer third below
   std::vector<std::pair<int, int>> risers;  // bar, length in bars
   std::vector<Note> bells;                  // written-out bell lines
 
@@ -411,7 +419,10 @@ struct Score {
     std::size_t i = 0;
     int b = start;
     while (i < names.size()) {
-      if (names[i] == ' ') { ++i; continue; }
+      if (names[i] == ' ') {
+        ++i;
+        continue;
+      }
       std::size_t end = names.find(' ', i);
       if (end == std::string_view::npos) end = names.size();
       bars.at(b++).chord = ParseChord(names.substr(i, end - i));
@@ -422,7 +433,8 @@ struct Score {
     auto notes = ParseMelody(text, startBar, transpose);
     for (auto& n : notes) {
       lead.push_back(n);
-      if (harmonize && n.midi >= 0) harmony.push_back({n.bar, n.step, n.len, ChordToneBelow(n.midi, bars.at(n.bar).chord)});
+      if (harmonize && n.midi >= 0)
+        harmony.push_back({n.bar, n.step, n.len, ChordToneBelow(n.midi, bars.at(n.bar).chord)});
     }
   }
 };
@@ -436,7 +448,7 @@ constexpr std::string_view kThemeB =
     "B4:4 E5:4 G5:4 F#5:4 | E5:12 D5:2 E5:2 | D5:4 B4:4 G5:8 | F#5:8 A5:4 F#5:4 |"
     "E5:4 A5:4 C6:6 B5:2 | G5:8 E5:4 G5:4 | F#5:4 A5:4 D6:4 C6:2 A5:2 | ";
 constexpr std::string_view kThemeBToDominant = "B5:4 A5:2 F#5:2 D#5:8";  // over B7
-constexpr std::string_view kThemeBToPivot = "G5:4 E5:4 C5:8";           // over C
+constexpr std::string_view kThemeBToPivot = "G5:4 E5:4 C5:8";            // over C
 
 Score Compose() {
   Score sc;
@@ -857,9 +869,11 @@ void Report(const std::vector<float>& pcm) {
     best = std::max(best, std::min(run, nw));
   }
   std::printf("longest stretch below -50 dBFS: %.2f s\n", best * 0.01);
-  const struct { const char* name; int from, to; } kSections[] = {
-      {"intro", 0, 8}, {"build", 8, 24}, {"theme A", 24, 40}, {"interlude", 40, 48}, {"theme B", 48, 64},
-      {"breakdown", 64, 80}, {"reprise", 80, 112}, {"outro", 112, 128}};
+  const struct {
+    const char* name;
+    int from, to;
+  } kSections[] = {{"intro", 0, 8},     {"build", 8, 24},      {"theme A", 24, 40},  {"interlude", 40, 48},
+                   {"theme B", 48, 64}, {"breakdown", 64, 80}, {"reprise", 80, 112}, {"outro", 112, 128}};
   for (auto& s : kSections) {
     double acc = 0;
     for (std::size_t i = std::size_t(s.from) * kSamplesPerBar; i < std::size_t(s.to) * kSamplesPerBar; ++i)
@@ -890,7 +904,8 @@ void WriteWav(const std::string& path, const std::vector<float>& pcm) {
   f.write("data", 4);
   u32(bytes);
   std::vector<std::int16_t> s(pcm.size());
-  for (std::size_t i = 0; i < pcm.size(); ++i) s[i] = std::int16_t(std::lrint(std::clamp(pcm[i], -1.0f, 1.0f) * 32767.0f));
+  for (std::size_t i = 0; i < pcm.size(); ++i)
+    s[i] = std::int16_t(std::lrint(std::clamp(pcm[i], -1.0f, 1.0f) * 32767.0f));
   f.write(reinterpret_cast<const char*>(s.data()), std::streamsize(bytes));
 }
 
