@@ -41,6 +41,10 @@ struct Tuning {
   std::int32_t RevealScore = 42;       // the pass that reveals the hidden message
 };
 
+// The version of these rules a recording names (`rules N`). Raise it with any
+// change that would make a recording replay another game than the one played.
+inline constexpr std::int32_t kRulesVersion = 1;
+
 // The highest gap top the rules draw.
 constexpr std::int32_t GapMax(const Tuning& t) { return t.GapMin + t.GapChoices - 1; }
 

@@ -52,6 +52,10 @@ std::string Usage() {
          "  close       close the window\n"
          "  seed N      seed of the random gaps (0..2^64-1), once, before any other\n"
          "              command; not with --gaps or --seed (corvane --record writes it)\n"
+         "  rules N     the rules the script needs, once, before any key, tick or auto;\n"
+         "              this program plays rules " +
+         std::to_string(corvane::kRulesVersion) +
+         " (corvane --record writes it)\n"
          "\n"
          "Exit status: 0 success; 2 bad input (an option, a script line, a script that\n"
          "cannot be read); 1 output that cannot be written (standard output, the frame)\n"

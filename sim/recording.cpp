@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "game/tuning.h"
+
 namespace corvane {
 
 RecordingWriter::RecordingWriter(std::string_view program, std::string_view date, std::uint64_t seed) {
@@ -10,6 +12,7 @@ RecordingWriter::RecordingWriter(std::string_view program, std::string_view date
   text_ += ' ';
   text_ += date;
   text_ += "\nseed " + std::to_string(seed) + '\n';
+  text_ += "rules " + std::to_string(kRulesVersion) + '\n';
 }
 
 void RecordingWriter::EndTickRun() {

@@ -13,8 +13,8 @@ namespace corvane {
 
 class RecordingWriter {
  public:
-  // The first lines: a comment naming the program and the date, then the seed
-  // of the session's gaps.
+  // The first lines: a comment naming the program and the date, the seed of
+  // the session's gaps, and the version of the rules it was played under.
   RecordingWriter(std::string_view program, std::string_view date, std::uint64_t seed);
 
   void Key(std::uint16_t code);

@@ -11,6 +11,7 @@
 
 #include "game/autopilot.h"
 #include "game/gaps.h"
+#include "game/tuning.h"
 #include "sim/quoted.h"
 
 namespace corvane {
@@ -316,6 +317,8 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
   if (cmd.empty()) return std::nullopt;
   auto error = [&](std::string msg) { return ScriptError{lineNo, std::move(msg)}; };
   if (!extra.empty()) return error("too many words after " + Quoted(cmd));
+  if (cmd == "rules") return TakeRules(arg, lineNo);
+  if (cmd == "key" || cmd == "tick" || cmd == "auto") rulesOpen_ = false;
   if (cmd == "key") {
     if (arg.empty()) return error("'key' needs a key code 0..65535");
     auto code = ParseCount(arg, 0, 65535);
@@ -339,9 +342,24 @@ std::optional<ScriptError> Simulator::RunLine(const std::string& raw, std::uint6
     // A seed taken now would not give the gaps already drawn.
     return error(seedRefusal_);
   } else {
-    return error("unknown command " + Quoted(cmd) + " (expected key, tick, auto, close or seed)");
+    return error("unknown command " + Quoted(cmd) + " (expected key, tick, auto, close, seed or rules)");
   }
   return std::nullopt;
+}
+
+std::optional<ScriptError> Simulator::TakeRules(const std::string& arg, std::uint64_t lineNo) {
+  auto error = [&](std::string msg) { return ScriptError{lineNo, std::move(msg)}; };
+  // Once the game has run, other rules would already have played it.
+  if (!rulesOpen_) return error("'rules' may be given only once, before any key, tick or auto");
+  rulesOpen_ = false;
+  const std::string plays = "this program plays rules " + std::to_string(kRulesVersion);
+  if (arg.empty()) return error("'rules' needs the version of the rules (" + plays + ")");
+  const bool digits = std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return error("rules " + Quoted(arg) + " is not a whole number (" + plays + ")");
+  const auto v = ParseCount(arg, 0, UINT64_MAX);
+  if (v == static_cast<std::uint64_t>(kRulesVersion)) return std::nullopt;
+  // Beyond 64 bits it is still a version this program does not know.
+  return error("the script needs rules " + (v ? std::to_string(*v) : Quoted(arg)) + "; " + plays);
 }
 
 std::optional<ScriptError> Simulator::RunScript(std::istream& in, std::uint64_t firstLineNo) {

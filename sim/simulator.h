@@ -108,6 +108,8 @@ class Simulator : private FormHost {
   // Room in the trail for `periods` more ticks, ahead of a long run.
   void ReserveTrail(std::uint64_t periods);
   void Log(ScriptEvent::Kind kind, std::uint64_t value);
+  // A `rules N` line: refused unless N is this game's rules.
+  std::optional<ScriptError> TakeRules(const std::string& arg, std::uint64_t lineNo);
   void WriteTraceLine(const char* ev, std::optional<std::uint16_t> key = {});
   void AppendTraceLine(std::string& out, const char* ev, std::optional<std::uint16_t> key) const;
 
@@ -123,6 +125,7 @@ class Simulator : private FormHost {
   bool timer_ = false;
   bool open_ = true;
   bool closeTraced_ = false;
+  bool rulesOpen_ = true;  // a `rules` line may still come: no key, tick or auto yet
   std::uint64_t ticks_ = 0;
   std::uint64_t rounds_ = 0;
   std::vector<ScriptEvent>* log_ = nullptr;

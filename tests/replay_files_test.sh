@@ -27,6 +27,11 @@ printf 'key 32\nseed 5\n' >late_seed.sim
 refused "line 2: 'seed' must come before any other command" --replay late_seed.sim
 printf 'seed 5\n# again\nseed 5\n' >two_seeds.sim
 refused "line 3: 'seed' may be given only once" --replay two_seeds.sim
+# A recording made under other rules would replay another game.
+printf 'seed 7\nrules 2\nkey 32\n' >newer.sim
+refused "corvane: newer.sim: line 2: the script needs rules 2; this program plays rules 1" --replay newer.sim
+printf 'seed 7\nkey 32\nrules 1\n' >late_rules.sim
+refused "line 3: 'rules' may be given only once, before any key, tick or auto" --replay late_rules.sim
 printf 'key 32\ntick \033[2J\n' >escape.sim
 refused "line 2: 'tick' count '\\x1b[2J' is not" --replay escape.sim
 # A name a terminal would act on is quoted as the rest is.

@@ -35,6 +35,7 @@ summary=$("$sim" --summary played.sim) || fail "corvane-sim refused the recordin
 echo "recorded: $(wc -c <played.sim) bytes, $(wc -l <played.sim) lines; $summary"
 head -n1 played.sim | grep -q '^# recorded by corvane ' || fail "no header line: $(head -n1 played.sim)"
 sed -n 2p played.sim | grep -Eq '^seed [0-9]+$' || fail "the second line is not the seed: $(sed -n 2p played.sim)"
+[ "$(sed -n 3p played.sim)" = "rules 1" ] || fail "the third line does not name the rules: $(sed -n 3p played.sim)"
 [ "$(tail -n1 played.sim)" = close ] || fail "the recording does not end with close: $(tail -n3 played.sim)"
 grep -q '^tick ' played.sim || fail "no ticks were recorded"
 rounds=$(sed -n 's/.*"rounds":\([0-9]*\).*/\1/p' <<<"$summary")

@@ -24,6 +24,7 @@ TEST(Recording, WritesHeaderKeysTickRunsAndClose) {
   EXPECT_EQ(w.Take(),
             "# recorded by corvane 1.0.0, 2026-12-15 12:00:00 UTC\n"
             "seed 18446744073709551615\n"
+            "rules 1\n"
             "key 65\nkey 32\ntick 3\nkey 32\ntick 1\ntick 1\nclose\n");
   EXPECT_EQ(w.Take(), "");
   // A run longer than one line may count is written over several.

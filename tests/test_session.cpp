@@ -33,11 +33,11 @@ class Session : public ::testing::Test {
     all << in.rdbuf();
     return all.str();
   }
-  // The file's lines after the recorder's comment and seed.
+  // The file's lines after the recorder's comment, seed and rules.
   static std::string Body(const std::string& path) {
     const std::string all = Read(path);
-    const auto seedLine = all.find("\nseed ");
-    return all.substr(all.find('\n', seedLine + 1) + 1);
+    const auto rulesLine = all.find("\nrules ");
+    return all.substr(all.find('\n', rulesLine + 1) + 1);
   }
   static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   fs::path dir_;
@@ -46,7 +46,8 @@ class Session : public ::testing::Test {
 TEST_F(Session, RecorderWritesEachKeyAtOnceAndTicksByTheRound) {
   const std::string path = Path("rec.sim");
   Recorder r(path, 77);
-  EXPECT_NE(Read(path).find("\nseed 77\n"), std::string::npos) << "the seed is in the file from the start";
+  EXPECT_NE(Read(path).find("\nseed 77\nrules 1\n"), std::string::npos)
+      << "the seed and the rules are in the file from the start";
   r.Key(32);
   EXPECT_EQ(Body(path), "key 32\n") << "a key must reach the file before the next";
   r.Tick();
@@ -85,7 +86,7 @@ TEST_F(Session, RecorderSaysOnceThatItsFileWasDeleted) {
 TEST_F(Session, ReplayGivesTheScriptsEventsInTurn) {
   const std::string path = Path("r.sim");
   // After the close nothing is read, as corvane-sim reads nothing there.
-  Write(path, "# a comment\nseed 9\nkey 32\ntick 3\n\nauto 2\ntick 0\nkey 65\ntick 2\nclose\nnot a command\n");
+  Write(path, "# a comment\nseed 9\nrules 1\nkey 32\ntick 3\n\nauto 2\ntick 0\nkey 65\ntick 2\nclose\nnot a command\n");
   const auto replay = Replay::Load(path);
   EXPECT_EQ(replay->Seed(), 9u);
   ASSERT_TRUE(replay->NextIsKey());
@@ -138,8 +139,9 @@ TEST_F(Session, ReplayIsRefusedOrEndedWithTheReason) {
   std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "key 32\nnonsense\n";
   EXPECT_EQ(replay->TakeKey(), 32);
   EXPECT_FALSE(replay->Playing());
-  EXPECT_EQ(replay->Problem(),
-            "replay '" + path + "' line 2: unknown command 'nonsense' (expected key, tick, auto, close or seed)");
+  EXPECT_EQ(
+      replay->Problem(),
+      "replay '" + path + "' line 2: unknown command 'nonsense' (expected key, tick, auto, close, seed or rules)");
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST(SimProgram, TraceLinesComeBeforeTheErrorLine) {
     std::string error;
   };
   const Case cases[] = {
-      {"bad.sim", 2, "corvane-sim: line 3: unknown command 'bogus' (expected key, tick, auto, close or seed)"},
+      {"bad.sim", 2, "corvane-sim: line 3: unknown command 'bogus' (expected key, tick, auto, close, seed or rules)"},
       {"--dump-frame folder good.sim", 1, "corvane-sim: cannot write frame 'folder': Is a directory"},
   };
   for (const Case& c : cases) {
@@ -368,6 +368,40 @@ TEST(SimProgram, SeedLineOnlyFirstAndOnlyOnce) {
     EXPECT_EQ(r.status, 2) << c.args << " / " << c.script;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << ": " << r.err;
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+  }
+}
+
+// A script names the rules it was written for: this game's rules play as if the
+// line were not there (after a seed or alone); any other version, or a line after
+// the game has run, is refused with the rules needed and the rules played.
+TEST(SimProgram, RulesLineNamesTheRulesTheScriptNeeds) {
+  const std::string play = "key 32\nauto 300\n";
+  const SimRun plain = RunSim("--trace --seed 42", play);
+  for (const std::string& script : {"seed 42\nrules 1\n" + play, "# c\nseed 42\n\nrules 01 # same\n" + play}) {
+    const SimRun r = RunSim("--trace", script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out) << script;
+  }
+  EXPECT_EQ(RunSim("--trace --seed 42", "rules 1\n" + play).out, plain.out);
+  struct Case {
+    std::string script, message;
+  };
+  const Case cases[] = {
+      {"seed 5\nrules 2\nkey 32\n", "line 2: the script needs rules 2; this program plays rules 1"},
+      {"rules 0\n", "line 1: the script needs rules 0; this program plays rules 1"},
+      {"rules 99999999999999999999\n",
+       "line 1: the script needs rules '99999999999999999999'; this program plays rules 1"},
+      {"rules two\n", "line 1: rules 'two' is not a whole number (this program plays rules 1)"},
+      {"rules\n", "line 1: 'rules' needs the version of the rules (this program plays rules 1)"},
+      {"rules 1 2\n", "line 1: too many words after 'rules'"},
+      {"rules 1\nrules 1\n", "line 2: 'rules' may be given only once, before any key, tick or auto"},
+      {"tick\nrules 1\n", "line 2: 'rules' may be given only once, before any key, tick or auto"},
+      {"rules 1\nseed 5\n", "line 2: 'seed' must come before any other command"},
+  };
+  for (const Case& c : cases) {
+    const SimRun r = RunSim("", c.script);
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_EQ(r.err, "corvane-sim: " + c.message + "\n") << c.script;
   }
 }
 
