@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,18 +12,12 @@
 #include "app/options.h"
 #include "app/session_files.h"
 #include "cli/args.h"
+#include "cli/game_options.h"
+#include "cli/quoted.h"
 #include "platform/os/notes.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/os/signals.h"
 #include "platform/window/application.h"
-#include "sim/quoted.h"
-
-// Where --runtime-dir keeps the music file, as --help names it.
-#ifdef _WIN32
-#define CORVANE_RUNTIME_FOLDER "%LOCALAPPDATA%\\Corvane"
-#else
-#define CORVANE_RUNTIME_FOLDER "$XDG_RUNTIME_DIR/corvane"
-#endif
 
 namespace {
 
@@ -59,26 +54,32 @@ int main(int argc, char** argv) {
       // Which one was meant cannot be told; the last silently winning would hide it.
       ErrorLine() << "option " << Quoted(a) << " is given twice (see --help)\n";
       return 2;
-    } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" ||
-                                         a == "--fullscreen" || a == "--help" || a == "--version")) {
+    }
+    const OptionRow* row = FindOption(kGameOptions, a);
+    if (!row) {
+      ErrorLine() << "unknown option " << Quoted(a) << " (see --help)\n";
+      return 2;
+    } else if (args.HasInlineValue() && row->argument.empty()) {
       ErrorLine() << "option '" << a << "' takes no value (see --help)\n";
       return 2;
-    } else if (a == "--record" || a == "--replay") {
+    }
+    const std::string_view name = row->name;
+    if (name == "--record" || name == "--replay") {
       const auto value = args.TakeValue();
       if (!value || value->empty()) {
         ErrorLine() << a << " needs a file name (see --help)\n";
         return 2;
       }
-      (a == "--record" ? recordPath : replayPath) = std::string(*value);
-    } else if (a == "--autopilot") {
+      (name == "--record" ? recordPath : replayPath) = std::string(*value);
+    } else if (name == "--autopilot") {
       options.autopilot = true;
-    } else if (a == "--runtime-dir") {
+    } else if (name == "--runtime-dir") {
       runtimeFolder = true;
-    } else if (a == "--mute") {
+    } else if (name == "--mute") {
       options.mute = true;
-    } else if (a == "--fullscreen") {
+    } else if (name == "--fullscreen") {
       options.fullscreen = true;
-    } else if (a == "--scale") {
+    } else if (name == "--scale") {
       const auto value = args.TakeValue();
       const std::optional<int> scale = value ? ParseScale(*value) : std::nullopt;
       if (!scale) {
@@ -86,26 +87,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.scale = *scale;
-    } else if (a == "--help" || a == "-h") {
-      std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--mute] [--scale N|auto]\n"
-                   "               [--fullscreen] [--runtime-dir]\n"
-                   "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
+    } else if (name == "--help") {
+      std::cout << UsageLines("corvane", kGameOptions)
+                << "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
-                   "  --autopilot      the game plays itself\n"
-                   "  --record=FILE    write the session to FILE (a new file) as a corvane-sim script\n"
-                   "  --replay=FILE    play FILE's session back (P, Space to resume, M, F11 and\n"
-                   "                   Esc still work), then carry on live; not with --record\n"
-                   "                   or --autopilot\n"
-                   "  --mute           start with the music muted (M mutes and unmutes)\n"
-                   "  --scale=N        the window N times as large, 1 to 8; auto: the largest\n"
-                   "                   that fits the screen (as does an N too large for it)\n"
-                   "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
-                   "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER
-                   " instead\n"
-                   "                   (the desktop menu starts the game so)\n"
-                   "  -h, --help, --version\n"
-                   "\n"
+                << OptionHelp(kGameOptions, '=', 19, {{"runtime folder", std::string(RuntimeFolderShown())}})
+                << "\n"
                    "Keys: Space boosts and starts a round; P or Pause pauses and resumes (P or\n"
                    "Space resumes); M mutes; F11 or Alt+Enter switches fullscreen, Esc leaves it.\n"
                    "A gamepad's face buttons, shoulders and Start, and a left click, act as Space.\n"
@@ -113,12 +101,11 @@ int main(int argc, char** argv) {
                    "Exit status: 0 the window was closed; 1 no window could be opened, or the\n"
                    "display was lost; 2 a bad option or session file.\n";
       return Printed();
-    } else if (a == "--version") {
+    } else if (name == "--version") {
       std::cout << "corvane " CORVANE_VERSION "\n";
       return Printed();
     } else {
-      ErrorLine() << "unknown option " << Quoted(a) << " (see --help)\n";
-      return 2;
+      throw std::logic_error("option " + std::string(name) + " is in the table but not parsed");
     }
   }
 

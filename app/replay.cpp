@@ -6,7 +6,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "sim/quoted.h"
+#include "cli/quoted.h"
 
 namespace corvane {
 

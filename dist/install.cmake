@@ -6,15 +6,18 @@ set(CORVANE_APP_ID io.github.corvane.Corvane)
 set(CORVANE_DIST_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CORVANE_ICON_SIZES 16 32 48 64 128 256)
 
-# Manual pages go in compressed, as Debian wants them; gzip -n keeps the bytes
-# free of time stamps.
+# Manual pages: their OPTIONS lists come from the option tables (optdoc), the
+# rest from dist/*.6.in. They go in compressed, as Debian wants them; gzip -n
+# keeps the bytes free of time stamps.
 set(CORVANE_MAN_PAGES)
-foreach(page corvane.6 corvane-sim.6)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dist/${page}.gz
+foreach(program corvane corvane-sim)
+  set(page ${CMAKE_BINARY_DIR}/dist/${program}.6)
+  add_custom_command(OUTPUT ${page} ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
-    COMMAND gzip -9nc ${CORVANE_DIST_DIR}/${page} > ${CMAKE_BINARY_DIR}/dist/${page}.gz
-    DEPENDS ${CORVANE_DIST_DIR}/${page} VERBATIM)
-  list(APPEND CORVANE_MAN_PAGES ${CMAKE_BINARY_DIR}/dist/${page}.gz)
+    COMMAND optdoc manual ${program} ${CORVANE_DIST_DIR}/${program}.6.in > ${page}
+    COMMAND gzip -9nc ${page} > ${page}.gz
+    DEPENDS optdoc ${CORVANE_DIST_DIR}/${program}.6.in VERBATIM)
+  list(APPEND CORVANE_MAN_PAGES ${page}.gz)
 endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist

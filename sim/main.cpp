@@ -12,40 +12,33 @@
 #include <cstring>
 #include <iostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "cli/args.h"
+#include "cli/quoted.h"
+#include "cli/sim_options.h"
 #include "game/tuning.h"
 #include "platform/os/file_io.h"
 #include "platform/os/frame_file.h"
 #include "render/painter.h"
-#include "sim/quoted.h"
 #include "sim/simulator.h"
 
 namespace {
 
 constexpr corvane::Tuning kRules{};
 
-std::string GapRange() { return std::to_string(kRules.GapMin) + ".." + std::to_string(corvane::GapMax(kRules)); }
-
-// The gap range comes from the rules' table.
 std::string Usage() {
-  return "usage: corvane-sim [OPTIONS] [--] [SCRIPT]\n"
+  return corvane::UsageLines("corvane-sim", corvane::kSimOptions, "[--] [SCRIPT]") +
          "Runs the game without a window or sound, driven by SCRIPT (or standard input).\n"
          "Options take their value as --gaps LIST or --gaps=LIST; -- ends the options.\n"
+         "\n" +
+         corvane::OptionHelp(corvane::kSimOptions, ' ', 21, {{"gap range", corvane::GapRangeText()}}) +
          "\n"
-         "  --gaps LIST        comma-separated gap tops " +
-         GapRange() +
-         ", used in turn\n"
-         "  --seed N           seed of the random gaps (same seed, same run; not with --gaps)\n"
-         "  --trace            one JSON line per event on standard output\n"
-         "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
-         "                     standard output)\n"
-         "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
-         "  -h, --help, --version\n"
-         "\n"
-         "Script commands, one a line of at most 4096 bytes ('#' starts a comment):\n"
+         "Script commands, one a line of at most " +
+         std::to_string(corvane::kMaxLineBytes) +
+         " bytes ('#' starts a comment):\n"
          "  key CODE    a key-down with virtual key code 0..65535 (space is 32)\n"
          "  tick [N]    N timer periods (default 1)\n"
          "  auto [N]    N periods played by the autopilot\n"
@@ -144,7 +137,7 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
     auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
     if (item.empty() || ec != std::errc() || p != item.data() + item.size() || v < kRules.GapMin ||
         v > corvane::GapMax(kRules)) {
-      Fail("--gaps: " + corvane::Quoted(item) + " is not a gap top " + GapRange());
+      Fail("--gaps: " + corvane::Quoted(item) + " is not a gap top " + corvane::GapRangeText());
     }
     gaps.push_back(v);
     if (comma == std::string_view::npos) break;
@@ -181,35 +174,38 @@ int main(int argc, char** argv) {
         return *v;
       };
       if (args.IsOption() && !seen.insert(a).second) Fail(std::string(a) + " is given twice");
-      const bool flag = a == "--help" || a == "--version" || a == "--trace" || a == "--summary";
-      if (flag && args.HasInlineValue()) Fail(std::string(a) + " takes no value");
+      const corvane::OptionRow* row = args.IsOption() ? corvane::FindOption(corvane::kSimOptions, a) : nullptr;
+      if (row && row->argument.empty() && args.HasInlineValue()) Fail(std::string(a) + " takes no value");
+      const std::string_view name = row ? row->name : std::string_view();
       if (!args.IsOption()) {
         if (haveScript) Fail("only one script may be given");
         scriptPath = a;
         haveScript = true;
-      } else if (a == "--help" || a == "-h" || a == "--version") {
-        if (a != "--version") out << Usage();
+      } else if (!row) {
+        Fail("unknown option " + corvane::Quoted(a) + " (see --help)");
+      } else if (name == "--help" || name == "--version") {
+        if (name == "--help") out << Usage();
         else out << "corvane-sim " CORVANE_VERSION "\n";
         out.flush();
         return 0;
-      } else if (a == "--trace") {
+      } else if (name == "--trace") {
         options.trace = true;
-      } else if (a == "--summary") {
+      } else if (name == "--summary") {
         summary = true;
-      } else if (a == "--gaps") {
+      } else if (name == "--gaps") {
         options.gaps = ParseGaps(value());
-      } else if (a == "--seed") {
+      } else if (name == "--seed") {
         const std::string_view v = value();
         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), options.seed);
         if (v.empty() || ec != std::errc() || p != v.data() + v.size()) {
           Fail("--seed: " + corvane::Quoted(v) + " is not a whole number 0..18446744073709551615");
         }
         options.seeded = true;
-      } else if (a == "--dump-frame") {
+      } else if (name == "--dump-frame") {
         framePath = value();
         if (framePath.empty()) Fail("--dump-frame needs a file name");
       } else {
-        Fail("unknown option " + corvane::Quoted(a) + " (see --help)");
+        throw std::logic_error("option " + std::string(name) + " is in the table but not parsed");
       }
     }
     if (options.seeded && options.gaps) Fail("--seed and --gaps exclude each other: --gaps fixes every gap");

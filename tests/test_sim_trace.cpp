@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "sim/quoted.h"
+#include "cli/quoted.h"
 #include "sim/simulator.h"
 #include "sim_program.h"
 

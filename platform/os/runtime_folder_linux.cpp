@@ -21,6 +21,8 @@ void Stay(const std::string& why) { ErrorLine() << why << "; the music file goes
 
 }  // namespace
 
+std::string_view RuntimeFolderShown() { return "$XDG_RUNTIME_DIR/corvane"; }
+
 void EnterRuntimeFolder() {
   const char* base = std::getenv("XDG_RUNTIME_DIR");
   if (base == nullptr || base[0] == '\0') return Stay("XDG_RUNTIME_DIR is not set");

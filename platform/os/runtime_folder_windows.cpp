@@ -14,6 +14,8 @@
 
 namespace corvane {
 
+std::string_view RuntimeFolderShown() { return "%LOCALAPPDATA%\\Corvane"; }
+
 void EnterRuntimeFolder() {
   constexpr const char* kStay = "; the music file goes into the working folder\n";
   wchar_t* base = nullptr;

@@ -1,4 +1,4 @@
-#include "sim/quoted.h"
+#include "cli/quoted.h"
 
 namespace corvane {
 
