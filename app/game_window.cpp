@@ -6,10 +6,20 @@
 #include "audio/music.h"
 #include "game/autopilot.h"
 #include "game/tuning.h"
+#include "platform/os/notes.h"
 #include "platform/resources/fonts.h"
 #include "platform/window/application.h"
 
 namespace corvane {
+
+namespace {
+
+// Between rounds the autopilot and a replay wait a second, counted in their
+// timers' periods (a tick interval each), so the explosion or the start screen
+// can be seen.
+constexpr int kPeriodsBetweenRounds = 1000 / Tuning{}.TickInterval;
+
+}  // namespace
 
 GameWindow::GameWindow(const FormOptions& options)
     : TForm({.Caption = "Corvane",
@@ -191,9 +201,9 @@ void GameWindow::RunTick() {
 void GameWindow::MusicPlayerNotify() { music_.MusicPlayerNotify(); }
 
 void GameWindow::AutopilotIdle() {
-  // Between rounds, pause a second so the explosion can be seen, then start the
-  // next. While a round runs this timer rests, so frames come only from ticks.
-  if (!tickTimer.Enabled() && !paused_ && ++idlePeriods_ >= 30)
+  // Between rounds, wait, then start the next. While a round runs this timer
+  // rests, so frames come only from ticks.
+  if (!tickTimer.Enabled() && !paused_ && ++idlePeriods_ >= kPeriodsBetweenRounds)
     FormKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey));
   if (tickTimer.Enabled()) {
     idlePeriods_ = 0;
@@ -222,9 +232,9 @@ void GameWindow::ReplayIdle() {
     EndReplay();
     return;
   }
-  // A second to see the start screen or the explosion, then the keys, one a
-  // period, up to the one that starts a round; tickTimer takes over from there.
-  if (++replayIdle_ < 30) return;
+  // The wait, then the keys, one a period, up to the one that starts a round;
+  // tickTimer takes over from there.
+  if (++replayIdle_ < kPeriodsBetweenRounds) return;
   GameKey(options_.replay->TakeKey());
   if (!options_.replay->Playing()) EndReplay();
   else if (tickTimer.Enabled() || Closed()) replayTimer_.SetEnabled(false);
@@ -234,7 +244,7 @@ void GameWindow::EndReplay() {
   replayTimer_.SetEnabled(false);
   // A file changed after its check: said, and the player plays from here.
   if (!options_.replay->Problem().empty()) {
-    std::cerr << "corvane: replay ended early: " << options_.replay->Problem() << '\n';
+    ErrorLine() << "replay ended early: " << options_.replay->Problem() << '\n';
   }
   options_.replay = nullptr;
   SetCaption("Corvane");

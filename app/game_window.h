@@ -1,5 +1,5 @@
-// The game window: the scene, the tick timer, the music player, and the five handlers
-// that route the window's events to the game.
+// The game window: the scene, the tick timer, the music player, and the eight
+// handlers that route the window's events to the game and the music.
 #pragma once
 
 #include <cstdint>

@@ -26,16 +26,16 @@ constexpr auto kFlushEvery = std::chrono::seconds(1);
 // exit(). Only the loop's thread records and exits so.
 Recorder* live = nullptr;
 
-void FlushAtExit() {
+}  // namespace
+
+void FlushLiveRecording() {
   if (live) live->Flush();
 }
-
-}  // namespace
 
 Recorder::Recorder(const std::string& path, std::uint64_t seed)
     : path_(path), file_(path), writer_("corvane " CORVANE_VERSION ",", UtcNow(), seed) {
   Write();
-  static const bool registered = std::atexit(FlushAtExit) == 0;
+  static const bool registered = std::atexit(FlushLiveRecording) == 0;
   static_cast<void>(registered);
   live = this;
 }
@@ -94,9 +94,3 @@ void Recorder::Fail(const std::string& why) {
 }
 
 }  // namespace corvane
-
-// The page's save button takes the held ticks too: it asks for them before it
-// reads the file, so a recording saved mid-round ends where the page is.
-extern "C" void corvane_flush_recording() {
-  if (corvane::live) corvane::live->Flush();
-}

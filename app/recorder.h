@@ -47,4 +47,8 @@ class Recorder {
   bool failed_ = false;
 };
 
+// Everything the recorder alive now holds, to its file: at an exit that skips
+// main's clean-up, and when the page saves the recording. Nothing without one.
+void FlushLiveRecording();
+
 }  // namespace corvane

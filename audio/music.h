@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/music_file.h"
+#include "platform/os/music_file.h"
 
 namespace corvane {
 

@@ -65,9 +65,7 @@ too large for the screen gives the largest that fits, and a line on
 standard error says so.
 The desktop menu starts the game with
 .Cm auto .)"},
-    {.name = "--fullscreen",
-     .help = "start fullscreen (F11 or Alt+Enter switches)",
-     .manual = R"(Start fullscreen
+    {.name = "--fullscreen", .help = "start fullscreen (F11 or Alt+Enter switches)", .manual = R"(Start fullscreen
 .Pq F11 or Alt+Enter switches .)"},
     {.name = "--runtime-dir",
      .help = "keep Intro.mp3 in {runtime folder} instead\n"

@@ -98,7 +98,8 @@ std::string UsageLines(std::string_view program, OptionTable table, std::string_
     lineEmpty = false;
   }
   out += '\n';
-  if (!rest.empty()) out += std::string(lead.size() - program.size() - 1, ' ') + std::string(program) + " " + rest + '\n';
+  if (!rest.empty())
+    out += std::string(lead.size() - program.size() - 1, ' ') + std::string(program) + " " + rest + '\n';
   return out;
 }
 

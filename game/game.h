@@ -29,7 +29,8 @@ class Game {
  public:
   Game(Scene& scene, FormHost& host, GapSource& gaps) : scene(scene), host(host), gaps(gaps) {}
 
-  // The creation steps of the window after the music has been started.
+  // The creation steps of the window. The music starts later, once the window
+  // has been shown (GameWindow::FormShown).
   void FormCreate();
   void FormKeyDown(std::uint16_t key);
   void Tick();

@@ -1,10 +1,5 @@
 // corvane-sim: the game driven by a script instead of a window, for tests,
 // benchmarks and anyone checking the rules.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -20,6 +15,7 @@
 #include "cli/quoted.h"
 #include "cli/sim_options.h"
 #include "game/tuning.h"
+#include "platform/os/fd_streams.h"
 #include "platform/os/file_io.h"
 #include "platform/os/frame_file.h"
 #include "render/painter.h"
@@ -63,70 +59,6 @@ constexpr int kOutputFailed = 1;
   std::exit(status);
 }
 
-// Standard output written with write(2), 64 KB at a time, so that a failure is
-// seen at once and its reason kept; the stream then throws and the run stops.
-// Flushed before any error line and at the end, so the order holds.
-class OutputBuffer : public std::streambuf {
- public:
-  struct Failed {
-    int error;
-  };
-
-  OutputBuffer() { setp(chunk_, chunk_ + sizeof chunk_); }
-
- protected:
-  int_type overflow(int_type c) override {
-    Drain();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override {
-    Drain();
-    return 0;
-  }
-
- private:
-  void Drain() {
-    if (const int error = corvane::WriteAll(STDOUT_FILENO, {pbase(), static_cast<std::size_t>(pptr() - pbase())})) {
-      throw Failed{error};
-    }
-    setp(chunk_, chunk_ + sizeof chunk_);
-  }
-
-  char chunk_[1 << 16];
-};
-
-// The script read with read(2): a read error (a folder, a failing disk) ends
-// the reading and keeps its reason, instead of passing for the script's end.
-class ScriptBuffer : public std::streambuf {
- public:
-  explicit ScriptBuffer(int fd) : fd_(fd) {}
-  int error() const { return error_; }
-
- protected:
-  int_type underflow() override {
-    ssize_t n;
-    do n = ::read(fd_, chunk_, sizeof chunk_);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      error_ = errno;
-      // The stream marks itself bad, so a half-read last line is not run.
-      throw error_;
-    }
-    if (n == 0) return traits_type::eof();
-    setg(chunk_, chunk_, chunk_ + n);
-    return traits_type::to_int_type(chunk_[0]);
-  }
-
- private:
-  int fd_;
-  int error_ = 0;
-  char chunk_[1 << 16];
-};
-
 std::vector<std::int32_t> ParseGaps(std::string_view list) {
   std::vector<std::int32_t> gaps;
   std::size_t start = 0;
@@ -150,13 +82,12 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
 
 int main(int argc, char** argv) {
   corvane::BinaryStandardStreams();
-#ifdef SIGPIPE
   // A reader that goes away is an output failure, told as such, not a silent death.
-  signal(SIGPIPE, SIG_IGN);
-#endif
-  OutputBuffer outBuffer;
+  corvane::TellBrokenPipeAsError();
+  // Flushed before any error line and at the end, so the order holds.
+  corvane::WriteBuffer outBuffer(corvane::kStandardOutput);
   std::ostream out(&outBuffer);
-  out.exceptions(std::ios::badbit);  // rethrows OutputBuffer::Failed
+  out.exceptions(std::ios::badbit);  // rethrows WriteBuffer::Failed
 
   corvane::SimOptions options;
   std::string scriptPath = "-";
@@ -212,9 +143,9 @@ int main(int argc, char** argv) {
 
     const bool fromStdin = scriptPath == "-";
     const std::string scriptName = fromStdin ? "standard input" : "script " + corvane::Quoted(scriptPath);
-    const int fd = fromStdin ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
-    if (fd < 0) Fail("cannot open " + scriptName + ": " + std::strerror(errno));
-    ScriptBuffer scriptBuffer(fd);
+    const corvane::UniqueFd file = fromStdin ? corvane::UniqueFd() : corvane::OpenToRead(scriptPath);
+    if (!fromStdin && !file.valid()) Fail("cannot open " + scriptName + ": " + std::strerror(errno));
+    corvane::ReadBuffer scriptBuffer(fromStdin ? corvane::kStandardInput : file.get());
     std::istream script(&scriptBuffer);
 
     const corvane::ScriptRun run = corvane::RunScriptFromStart(options, script, out);
@@ -240,7 +171,7 @@ int main(int argc, char** argv) {
         Fail("cannot write frame " + corvane::Quoted(framePath) + ": " + *why, kOutputFailed);
       }
     }
-  } catch (const OutputBuffer::Failed& f) {
+  } catch (const corvane::WriteBuffer::Failed& f) {
     Fail(std::string("cannot write to standard output: ") + std::strerror(f.error), kOutputFailed);
   } catch (const std::bad_alloc&) {
     Fail("out of memory", kOutputFailed);

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sound/music_file.h"
+#include "platform/os/music_file.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sound/memory_track.h"
+#include "platform/os/memory_track.h"
 #include "platform/sound/track_rwops.h"
 #include "platform/sound/track_stream.h"
 

@@ -306,8 +306,8 @@ void TForm::Dispatch(const SDL_Event& e) {
         break;
       }
       // Our own messages (the music's notifications) go to their handlers; the
-      // rest to whoever asked for them (the gamepads). Focus gained, motion and
-      // text input mean nothing to this game.
+      // rest to whoever asked for them (the gamepads). What nobody asked for
+      // (key releases, text input) means nothing to this game.
       if (IsOwnMessage(e)) {
         Application.Guard([&] { DeliverMessage(e); });
       } else if (OnOtherEvent) {

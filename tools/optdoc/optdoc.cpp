@@ -47,7 +47,8 @@ std::string ManualList(OptionTable table) {
     std::string text(row.manual);
     if (!(row.platforms & corvane::kOnLinux)) text += "\n(On Windows only.)";
     const std::string mark = "{gap range}";
-    if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), corvane::GapRangeText());
+    if (const auto at = text.find(mark); at != std::string::npos)
+      text.replace(at, mark.size(), corvane::GapRangeText());
     out += text + '\n';
   }
   return out + ".El\n";
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
   if (argc < 3 || (mode != "manual" && mode != "names")) return Usage(std::cerr, 2);
   const std::string_view program = argv[2];
   if (program != "corvane" && program != "corvane-sim") return Usage(std::cerr, 2);
-  const OptionTable table = program == "corvane" ? OptionTable(corvane::kGameOptions)
-                                                 : OptionTable(corvane::kSimOptions);
+  const OptionTable table =
+      program == "corvane" ? OptionTable(corvane::kGameOptions) : OptionTable(corvane::kSimOptions);
   if (mode == "names") {
     const std::string_view where = argc > 3 ? argv[3] : "linux";
     const unsigned platform = where == "linux"     ? corvane::kOnLinux

@@ -1,6 +1,6 @@
 // The music file on Linux: O_TMPFILE, linkat through /proc/self/fd, renameat2;
 // link and unlink where the file system has none of those.
-#include "platform/sound/music_file.h"
+#include "platform/os/music_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -10,8 +10,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/sound/memory_track.h"
-#include "platform/sound/music_file.h"
+#include "platform/os/memory_track.h"
+#include "platform/os/music_file.h"
 
 namespace corvane {
 

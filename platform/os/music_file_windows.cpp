@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/os/file_io.h"
+#include "platform/os/music_file.h"
 #include "platform/os/windows_file.h"
 #include "platform/os/windows_text.h"
-#include "platform/sound/music_file.h"
 
 namespace corvane {
 
