@@ -12,7 +12,7 @@
 #include "app/options.h"
 #include "app/session_files.h"
 #include "cli/args.h"
-#include "cli/game_options.h"
+#include "cli/options.h"
 #include "cli/quoted.h"
 #include "platform/os/notes.h"
 #include "platform/os/runtime_folder.h"

@@ -1,7 +1,7 @@
 // An option table: each option of a program written once, with its argument,
 // its help and where it works. The parser, --help, the manual pages (made by
 // tools/optdoc at build time) and the README's check all read the tables in
-// cli/game_options.h and cli/sim_options.h. Plain C++.
+// cli/options.h. Plain C++.
 #pragma once
 
 #include <span>
@@ -33,6 +33,17 @@ struct OptionRow {
   bool orPrevious = false;      // the usage line offers it instead of the row above
   bool inUsage = true;          // false: named in the usage line's last form only (--help)
 };
+
+// The two rows every program has.
+inline constexpr OptionRow kHelpOption{.name = "--help",
+                                       .help = "print this help and exit",
+                                       .manual = "Print the usage and the options, and exit.",
+                                       .alias = "-h",
+                                       .inUsage = false};
+inline constexpr OptionRow kVersionOption{.name = "--version",
+                                          .help = "print the version and exit",
+                                          .manual = "Print the version and exit.",
+                                          .inUsage = false};
 
 using OptionTable = std::span<const OptionRow>;
 using HelpFills = std::vector<std::pair<std::string_view, std::string>>;

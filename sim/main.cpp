@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "cli/args.h"
+#include "cli/options.h"
 #include "cli/quoted.h"
-#include "cli/sim_options.h"
 #include "game/tuning.h"
 #include "platform/os/fd_streams.h"
 #include "platform/os/file_io.h"

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/game_options.h"
-#include "cli/sim_options.h"
+#include "cli/options.h"
 
 namespace {
 
