@@ -23,7 +23,8 @@ TEST(OptionTable, FindsNamesAndAliasesOnly) {
   EXPECT_EQ(FindOption(kTable, "--in"), &kTable[1]);
   EXPECT_EQ(FindOption(kTable, "-h"), &kTable[6]);
   EXPECT_EQ(FindOption(kTable, "--help"), &kTable[6]);
-  for (const char* unknown : {"--i", "--in=x", "-", "", "in", "-H"}) EXPECT_EQ(FindOption(kTable, unknown), nullptr) << unknown;
+  for (const char* unknown : {"--i", "--in=x", "-", "", "in", "-H"})
+    EXPECT_EQ(FindOption(kTable, unknown), nullptr) << unknown;
   EXPECT_EQ(ArgumentForms("N|auto"), (std::vector<std::string_view>{"N", "auto"}));
   EXPECT_EQ(ArgumentForms("FILE"), (std::vector<std::string_view>{"FILE"}));
 }
