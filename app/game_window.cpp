@@ -148,7 +148,9 @@ void GameWindow::PressKey(std::uint16_t key, KeyShift shift, SpaceHolder by) {
 }
 
 void GameWindow::LetGoKey(std::uint16_t key, SpaceHolder by) {
-  if (key == tuning.SpaceKey) heldSpace_.LetGo(by);
+  if (key != tuning.SpaceKey) return;
+  TimingLog::Get().Key(key, "up");
+  heldSpace_.LetGo(by);
 }
 
 void GameWindow::FormDeactivate() {

@@ -24,7 +24,8 @@ class TimingLog {
   void Expired(int timer, Clock::time_point due, Clock::time_point now);
   // Only the first frame is written.
   void Presented();
-  // kind: "press", "repeat" or "renew".
+  // kind: "press", "repeat" (the desktop's, dropped for space), "renew" (the
+  // window's own, of a held space) or "up" (space let go).
   void Key(int code, const char* kind);
 
  private:
