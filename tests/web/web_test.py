@@ -125,12 +125,13 @@ class Page:
             chain.send_keys(k)
         chain.perform()
 
-    def tap(self):
-        """A touch on the canvas' middle, as a phone sends it."""
+    def tap(self, hold=0):
+        """A touch on the canvas' middle, as a phone sends it, held for `hold` seconds."""
         box = self.js("const r = document.getElementById('canvas').getBoundingClientRect();"
                       "return [r.left + r.width / 2, r.top + r.height / 2];")
         point = {"x": box[0], "y": box[1]}
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        time.sleep(hold)
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def recording(self):
@@ -262,12 +263,7 @@ def held_space(page, sim, src, work):
             ActionChains(page.driver).key_up(Keys.SPACE).perform()
         else:
             page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
-            box = page.js("const r = document.getElementById('canvas').getBoundingClientRect();"
-                          "return [r.left + r.width / 2, r.top + r.height / 2];")
-            point = {"x": box[0], "y": box[1]}
-            page.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
-            time.sleep(1.5)
-            page.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            page.tap(hold=1.5)  # from the start screen
         page.still()  # crashed, on a column or the floor: the round is written out
         text = page.recording()
         events = shuttle_tops(sim, work, text, "held_" + how)
