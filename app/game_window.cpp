@@ -121,7 +121,7 @@ void GameWindow::WindowKeyDown(std::uint16_t key, KeyShift shift) { PressKey(key
 
 void GameWindow::PressKey(std::uint16_t key, KeyShift shift, SpaceHolder by) {
   const bool space = key == tuning.SpaceKey;
-  TimingLog::Get().Key(key, shift.Repeat ? "repeat" : "press");
+  if (space) TimingLog::Get().Key(key, shift.Repeat ? "repeat" : "press");
   const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, tickTimer.Enabled(), paused_, Fullscreen());
   if (route.toGame) {
     // Held from a press the game took: the one that resumed a pause is

@@ -2,7 +2,7 @@
 // naming a file, every timer start and expiry and the moment the first frame was
 // shown go there, one line each. Steady-clock times in ns; the first frame also
 // in wall-clock ns, to compare with the moment the process was started, and
-// the process's CPU time up to it. The keys of a held space come too, for the
+// the process's CPU time up to it. The space bar's keys come too, for the
 // tests of holding it: `key CODE KIND NS`.
 #pragma once
 
