@@ -9,6 +9,7 @@
 #include "platform/os/notes.h"
 #include "platform/resources/fonts.h"
 #include "platform/window/application.h"
+#include "platform/window/timing_log.h"
 
 namespace corvane {
 
@@ -35,8 +36,12 @@ GameWindow::GameWindow(const FormOptions& options)
       gaps_(options.seed ? RandomGaps(*options.seed) : RandomGaps()),
       game_(scene, *this, gaps_),
       gamepads_(*this,
-                [this](std::uint16_t key, bool repeat) {
-                  WindowKeyDown(key, {.Repeat = repeat});
+                [this](std::uint16_t key, bool down) {
+                  if (down) {
+                    PressKey(key, {}, SpaceHolder::Pad);
+                  } else {
+                    LetGoKey(key, SpaceHolder::Pad);
+                  }
                   Invalidate();
                 }),
       autopilotTimer_(*this),
@@ -47,9 +52,13 @@ GameWindow::GameWindow(const FormOptions& options)
   OnShown = [this] { FormShown(); };
   OnClose = [this] { FormClose(); };
   OnKeyDown = [this](std::uint16_t key, KeyShift shift) { WindowKeyDown(key, shift); };
-  // A left click is the space bar.
+  OnKeyUp = [this](std::uint16_t key) { LetGoKey(key, SpaceHolder::Keyboard); };
+  // The left button is the space bar, held too.
   OnMouseDown = [this](int button) {
-    if (button == SDL_BUTTON_LEFT) WindowKeyDown(static_cast<std::uint16_t>(tuning.SpaceKey), {});
+    if (button == SDL_BUTTON_LEFT) PressKey(static_cast<std::uint16_t>(tuning.SpaceKey), {}, SpaceHolder::Mouse);
+  };
+  OnMouseUp = [this](int button) {
+    if (button == SDL_BUTTON_LEFT) LetGoKey(static_cast<std::uint16_t>(tuning.SpaceKey), SpaceHolder::Mouse);
   };
   OnDeactivate = [this] { FormDeactivate(); };
   OnOtherEvent = [this](const SDL_Event& e) { gamepads_.Handle(e); };
@@ -112,14 +121,24 @@ void GameWindow::FormKeyDown(std::uint16_t key) {
 }
 
 void GameWindow::GameKey(std::uint16_t key) {
+  if (key == tuning.SpaceKey) heldSpace_.Boosted();
   // Written before it is handled: a key that closes the window comes before the close.
   if (options_.recorder) options_.recorder->Key(key);
   game_.FormKeyDown(key);
 }
 
-void GameWindow::WindowKeyDown(std::uint16_t key, KeyShift shift) {
+void GameWindow::WindowKeyDown(std::uint16_t key, KeyShift shift) { PressKey(key, shift, SpaceHolder::Keyboard); }
+
+void GameWindow::PressKey(std::uint16_t key, KeyShift shift, SpaceHolder by) {
+  const bool space = key == tuning.SpaceKey;
+  if (space) TimingLog::Get().Key(key, shift.Repeat ? "repeat" : "press");
   const KeyRoute route = RouteKey(key, shift.Alt, shift.Repeat, tickTimer.Enabled(), paused_, Fullscreen());
-  if (route.toGame) FormKeyDown(key);
+  if (route.toGame) {
+    // Held from a press the game took: the one that resumed a pause is
+    // swallowed, and a replay's viewer only watches.
+    if (space && !Replaying()) heldSpace_.Press(by);
+    FormKeyDown(key);
+  }
   switch (route.action) {
     case WindowAction::None:
       break;
@@ -138,14 +157,24 @@ void GameWindow::WindowKeyDown(std::uint16_t key, KeyShift shift) {
   }
 }
 
+void GameWindow::LetGoKey(std::uint16_t key, SpaceHolder by) {
+  if (key != tuning.SpaceKey) return;
+  TimingLog::Get().Key(key, "up");
+  heldSpace_.LetGo(by);
+}
+
 void GameWindow::FormDeactivate() {
+  // A button let go elsewhere may never be told.
+  heldSpace_.LetGoAll();
   // Switching away must not end the round in a crash nobody saw.
   if (tickTimer.Enabled() && !paused_) Pause();
 }
 
 void GameWindow::Pause() {
   // The timer holds, so the round's state stays as it is until the resume;
-  // the resumed timer starts a fresh 33 ms schedule.
+  // the resumed timer starts a fresh 33 ms schedule. A space held on through
+  // the pause boosts again only from a fresh press.
+  heldSpace_.LetGoAll();
   paused_ = true;
   tickTimer.SetEnabled(false);
 }
@@ -173,6 +202,17 @@ void GameWindow::Tick() {
     autopilot_.BeforeTick(scene, game_.state, tickTimer.Enabled(), [this](std::uint16_t key) { FormKeyDown(key); });
   }
   RunTick();
+  RenewHeldSpace();
+}
+
+void GameWindow::RenewHeldSpace() {
+  // Only ever a boost: a renewal never starts a round, so a crash stays on the
+  // screen until a fresh press (a crash found after the move waits for the
+  // next tick with the timer still on).
+  if (Closed() || !tickTimer.Enabled() || game_.SpaceStartsRound() || !heldSpace_.RenewAfterTick()) return;
+  const auto space = static_cast<std::uint16_t>(tuning.SpaceKey);
+  TimingLog::Get().Key(space, "renew");
+  GameKey(space);  // recorded as a press, which the rules take it for
 }
 
 void GameWindow::ReplayAutopilot() {

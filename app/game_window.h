@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/held_space.h"
 #include "app/recorder.h"
 #include "app/replay.h"
 #include "audio/music.h"
@@ -61,6 +62,11 @@ class GameWindow : public TForm, private FormHost {
   void AutopilotIdle();
   // A key for the game itself, recorded; the player's, the autopilot's or the replay's.
   void GameKey(std::uint16_t key);
+  // A key-down from the keyboard, the mouse or a pad: the window's keys, then the game's.
+  void PressKey(std::uint16_t key, KeyShift shift, SpaceHolder by);
+  void LetGoKey(std::uint16_t key, SpaceHolder by);
+  // After a tick: the boost of a held space renewed, as a space key of its own.
+  void RenewHeldSpace();
   bool Replaying() const { return options_.replay != nullptr; }
   void ReplayIdle();
   // One period of a replayed `auto N`: the autopilot decides before the tick.
@@ -78,6 +84,7 @@ class GameWindow : public TForm, private FormHost {
   Painter painter_;
   Marks marks_{painter_.Fonts()};
   Gamepads gamepads_;
+  HeldSpace heldSpace_;
   bool paused_ = false;
   Autopilot autopilot_;  // plays with --autopilot
   Timer autopilotTimer_;

@@ -6,10 +6,14 @@
 namespace corvane {
 
 KeyRoute RouteKey(std::uint16_t key, bool alt, bool repeat, bool running, bool paused, bool fullscreen) {
+  // The desktop's repeats of a held Space are dropped: the window renews the
+  // boost itself while a round runs, on the tick's schedule whatever the
+  // desktop's repeat delay and rate, and anywhere else a repeat would start a
+  // round, or end a crash's screen before it was seen, or resume a pause.
+  if (repeat && key == tuning.SpaceKey) return {.toGame = false};
   if (paused && key == tuning.SpaceKey) {
-    // Swallowed: a boost the player did not ask for would follow the resume. A
-    // held Space only repeats; it takes a fresh press to resume.
-    return {.toGame = false, .action = repeat ? WindowAction::None : WindowAction::Resume};
+    // Swallowed: a boost the player did not ask for would follow the resume.
+    return {.toGame = false, .action = WindowAction::Resume};
   }
   if (repeat) return {};
   if (key == vk::kP || key == vk::kPause) {

@@ -1,7 +1,8 @@
 // The keys that work the window as well as reaching the game: P and Pause
 // pause and resume a round, M mutes the music, F11 and Alt+Enter switch
 // fullscreen, Esc leaves it. Every key still reaches the game (and shows the best score),
-// except Space while paused: it resumes, and does not boost.
+// except Space while paused (it resumes, and does not boost) and the desktop's
+// repeats of Space (a held Space is the window's to renew).
 #pragma once
 
 #include <cstdint>

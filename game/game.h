@@ -34,6 +34,9 @@ class Game {
   void FormCreate();
   void FormKeyDown(std::uint16_t key);
   void Tick();
+  // Whether a space now starts a round (on the start screen, after a crash)
+  // rather than boosting.
+  bool SpaceStartsRound() const;
 
   void InitGameState();
   void StartRound();

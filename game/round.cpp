@@ -48,8 +48,10 @@ void Game::FormKeyDown(std::uint16_t key) {
     host.Close();
     return;
   }
-  if (space && (state.CrashMarker >= tuning.CrashBeforeMove || state.WaitingForStart)) StartRound();
+  if (space && SpaceStartsRound()) StartRound();
 }
+
+bool Game::SpaceStartsRound() const { return state.CrashMarker >= tuning.CrashBeforeMove || state.WaitingForStart; }
 
 void Game::StartRound() {
   state.WaitingForStart = false;

@@ -6,11 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/game_window.h"
+#include "app/recorder.h"
 #include "platform/window/application.h"
 
 namespace corvane {
@@ -65,29 +69,51 @@ class GamepadInTheLoop : public ::testing::Test {
     EXPECT_EQ(next, steps.size()) << "the loop ended before the steps";
   }
 
+  // Plugs in a virtual pad with every controller button.
+  static SDL_Joystick* PlugIn() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    EXPECT_NE(pad, nullptr) << SDL_GetError();
+    return pad;
+  }
+
+  // The session's recording so far (keys reach the file at once).
+  std::string Recorded() const {
+    std::ifstream in(dir_ / "pad.sim");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  int SpaceKeys() const {
+    const std::string text = Recorded();
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find("key 32\n", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+
   std::filesystem::path dir_, old_;
 };
 
-TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged) {
-  GameWindow form({});
+// Held, A climbs as a held space bar does: the window renews the boost every
+// two ticks, each renewal a `key 32` of the recording, until A is let go or
+// its pad is pulled out.
+TEST_F(GamepadInTheLoop, AHeldClimbsLikeSpaceUntilLetGoOrUnplugged) {
+  Recorder recorder("pad.sim", 7);
+  GameWindow form({.seed = 7, .recorder = &recorder});
   form.Create("icon");
   SDL_Joystick* pad = nullptr;
   const auto press = [&](bool down) { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0); };
   std::int32_t top = 0;
+  int keys = 0;
   Play(form, {
-                 {100,
-                  [&] {
-                    SDL_VirtualJoystickDesc desc{};
-                    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-                    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-                    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-                    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-                    desc.name = "test pad";
-                    const int index = SDL_JoystickAttachVirtualEx(&desc);
-                    ASSERT_GE(index, 0) << SDL_GetError();
-                    pad = SDL_JoystickOpen(index);
-                    ASSERT_NE(pad, nullptr) << SDL_GetError();
-                  }},
+                 {100, [&] { pad = PlugIn(); }},
                  {300,
                   [&] {
                     EXPECT_TRUE(form.scene.startScreen.Visible) << "the start screen went before any press";
@@ -98,33 +124,73 @@ TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged)
                     EXPECT_FALSE(form.scene.startScreen.Visible) << "A did not act as Space";
                     EXPECT_TRUE(form.tickTimer.Enabled()) << "A did not start a round";
                   }},
-                 // Held: after half a second it repeats, each repeat a boost, so the
-                 // shuttle climbs above where the round put it (250) instead of falling.
-                 {1500,
+                 // The round started at 250 without a boost; held, it climbs from the third tick.
+                 {900,
                   [&] {
                     EXPECT_TRUE(form.tickTimer.Enabled()) << "the round ended while A was held";
-                    EXPECT_LT(form.scene.shuttle.Top, 250) << "holding A did not keep boosting";
+                    EXPECT_LT(form.scene.shuttle.Top, 150) << "holding A did not keep boosting";
+                    const std::string text = Recorded();
+                    const std::string after = text.substr(text.find("key 32\n") + 7);
+                    EXPECT_TRUE(std::regex_match(after, std::regex("(tick 2\nkey 32\n){5,}")))
+                        << "not a renewal every two ticks after the press:\n"
+                        << text;
                     press(false);
                   }},
-                 {1800, [&] { top = form.scene.shuttle.Top; }},
-                 {2000,
+                 {1000, [&] { keys = SpaceKeys(); }},
+                 {1250, [&] { top = form.scene.shuttle.Top; }},
+                 {1450,
                   [&] {
-                    EXPECT_GT(form.scene.shuttle.Top, top) << "A released, and the shuttle still rises";
+                    EXPECT_GT(form.scene.shuttle.Top, top) << "A let go, and the shuttle still rises";
+                    EXPECT_EQ(SpaceKeys(), keys) << "renewed after A was let go";
                     press(true);  // held again, then the pad goes away while held
                   }},
-                 {2100,
+                 {1550,
                   [&] {
                     SDL_JoystickClose(pad);
                     SDL_JoystickDetachVirtual(0);
                     pad = nullptr;
                   }},
-                 {2900, [&] { top = form.scene.shuttle.Top; }},
-                 // Falling, or already crashed: either way no repeat goes on.
-                 {3100,
+                 {1900,
                   [&] {
+                    top = form.scene.shuttle.Top;
+                    keys = SpaceKeys();
+                  }},
+                 // Falling, or already crashed: either way no renewal goes on.
+                 {2100,
+                  [&] {
+                    EXPECT_EQ(SpaceKeys(), keys) << "the unplugged pad's button still renews the boost";
                     if (form.tickTimer.Enabled()) {
-                      EXPECT_GT(form.scene.shuttle.Top, top) << "the unplugged pad's button still repeats";
+                      EXPECT_GT(form.scene.shuttle.Top, top) << "the unplugged pad's button still boosts";
                     }
+                  }},
+             });
+}
+
+// A held through the crash its climb ends in: the round over stays on the
+// screen; a fresh press right after letting go starts the next at once.
+TEST_F(GamepadInTheLoop, AHeldThroughACrashStartsNoRoundUntilPressedAgain) {
+  GameWindow form({});
+  form.Create("icon");
+  SDL_Joystick* pad = nullptr;
+  const auto press = [&](bool down) { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0); };
+  Play(form, {
+                 {100, [&] { pad = PlugIn(); }},
+                 {300, [&] { press(true); }},
+                 // Climbing off the top, the shuttle meets the first column about 1.7 s in.
+                 {3300,
+                  [&] {
+                    EXPECT_FALSE(form.tickTimer.Enabled()) << "no crash, or a new round, while A was held";
+                    EXPECT_TRUE(form.scene.gameOver.Visible) << "the round over did not stay while A was held";
+                    press(false);
+                  }},
+                 {3350, [&] { press(true); }},
+                 {3450,
+                  [&] {
+                    EXPECT_TRUE(form.tickTimer.Enabled()) << "a fresh press after the crash started no round";
+                    EXPECT_FALSE(form.scene.gameOver.Visible);
+                    press(false);
+                    SDL_JoystickClose(pad);
+                    SDL_JoystickDetachVirtual(0);
                   }},
              });
 }

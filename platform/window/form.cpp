@@ -285,6 +285,12 @@ void TForm::Dispatch(const SDL_Event& e) {
       }
       Invalidate();
       break;
+    case SDL_KEYUP:
+      if (OnKeyUp) {
+        const std::uint16_t key = VirtualKeyCode(e.key.keysym.sym, e.key.keysym.scancode);
+        Application.Guard([&] { OnKeyUp(key); });
+      }
+      break;
     case SDL_MOUSEMOTION: {
       // Only a real move: a window that changes size under a resting
       // pointer sends motion too.
@@ -299,6 +305,9 @@ void TForm::Dispatch(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (OnMouseDown) Application.Guard([&] { OnMouseDown(e.button.button); });
       Invalidate();
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (OnMouseUp) Application.Guard([&] { OnMouseUp(e.button.button); });
       break;
     default:
       if (int w = 0, h = 0; ScreenResized(e, w, h)) {

@@ -40,7 +40,10 @@ class TForm {
   std::function<void()> OnCreate;
   std::function<void()> OnClose;
   std::function<void(std::uint16_t key, KeyShift shift)> OnKeyDown;
+  // A key let go; SDL also lets go of every key it holds when the window loses the focus.
+  std::function<void(std::uint16_t key)> OnKeyUp;
   std::function<void(int button)> OnMouseDown;  // SDL_BUTTON_LEFT, ...
+  std::function<void(int button)> OnMouseUp;
   // The window lost the keyboard focus or was minimised.
   std::function<void()> OnDeactivate;
   // SDL events the form has no use for itself, such as the gamepads'.

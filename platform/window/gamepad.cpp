@@ -45,9 +45,7 @@ std::uint16_t PadButtonKey(int button) {
 
 void Gamepads::CloseController::operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 
-Gamepads::Gamepads(TForm& owner, KeyHandler onKey)
-    : onKey_(std::move(onKey)), start_(owner), repeat_(owner), poll_(owner) {
-  repeat_.OnTimer = [this] { Repeat(); };
+Gamepads::Gamepads(TForm& owner, KeyHandler onKey) : onKey_(std::move(onKey)), start_(owner), poll_(owner) {
   poll_.Interval = kPadPollMs;
   poll_.Redraws = false;
   start_.Interval = 1;
@@ -83,31 +81,22 @@ bool Gamepads::Handle(const SDL_Event& e) {
       }
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (e.cdevice.which == heldPad_) {
-        heldPad_ = heldButton_ = -1;
-        repeat_.SetEnabled(false);
-      }
+      if (e.cdevice.which == heldPad_) LetGo();
       open_.erase(e.cdevice.which);
       poll_.SetEnabled(!open_.empty());
       return true;
     case SDL_CONTROLLERBUTTONDOWN: {
       const std::uint16_t key = PadButtonKey(e.cbutton.button);
       if (key == vk::kSpace) {
-        // The latest press repeats, as with keys.
+        // The latest press holds, as with keys.
         heldPad_ = e.cbutton.which;
         heldButton_ = e.cbutton.button;
-        repeat_.SetEnabled(false);
-        repeat_.Interval = kPadRepeatDelayMs;
-        repeat_.SetEnabled(true);
       }
-      onKey_(key, false);
+      onKey_(key, true);
       return true;
     }
     case SDL_CONTROLLERBUTTONUP:
-      if (e.cbutton.which == heldPad_ && e.cbutton.button == heldButton_) {
-        heldPad_ = heldButton_ = -1;
-        repeat_.SetEnabled(false);
-      }
+      if (e.cbutton.which == heldPad_ && e.cbutton.button == heldButton_) LetGo();
       return true;
     case SDL_CONTROLLERDEVICEREMAPPED:
     case SDL_CONTROLLERAXISMOTION:
@@ -121,14 +110,9 @@ bool Gamepads::Handle(const SDL_Event& e) {
   }
 }
 
-void Gamepads::Repeat() {
-  if (repeat_.Interval != kPadRepeatPeriodMs) {
-    // The delay is over: from now on the repeat rate, on a grid from here.
-    repeat_.SetEnabled(false);
-    repeat_.Interval = kPadRepeatPeriodMs;
-    repeat_.SetEnabled(true);
-  }
-  onKey_(vk::kSpace, true);
+void Gamepads::LetGo() {
+  heldPad_ = heldButton_ = -1;
+  onKey_(vk::kSpace, false);
 }
 
 }  // namespace corvane

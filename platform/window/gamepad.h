@@ -1,8 +1,8 @@
 // Game controllers as keys. Any controller SDL knows can be plugged in or
 // pulled out while the game runs. The face buttons, the shoulders and Start
-// act as the space bar and, held, repeat like a held key; the other buttons
-// arrive as keys of their own (their virtual key codes), which show the best
-// score like any other key.
+// act as the space bar, held as a held space bar is (the game renews the boost
+// itself); the other buttons arrive as keys of their own (their virtual key
+// codes), which show the best score like any other key.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +20,16 @@ namespace corvane {
 // The virtual key code a controller button (SDL_GameControllerButton) sends.
 std::uint16_t PadButtonKey(int button);
 
-// Until the desktop's own repeat can be asked for: a held button repeats after
-// half a second, thirty times a second.
-inline constexpr int kPadRepeatDelayMs = 500;
-inline constexpr int kPadRepeatPeriodMs = 33;
 // SDL reads the pads when the loop pumps its events; the loop otherwise sleeps
 // until a message or a timer, up to seconds on the start screen.
 inline constexpr int kPadPollMs = 10;
 
 class Gamepads {
  public:
-  using KeyHandler = std::function<void(std::uint16_t key, bool repeat)>;
+  // Each button's key as it goes down (down), and the space bar let go (!down)
+  // when the latest of the space buttons pressed comes up or its pad goes, as
+  // a keyboard's latest key is the one held.
+  using KeyHandler = std::function<void(std::uint16_t key, bool down)>;
   // Starts SDL's controller support once the loop runs, after the first frame
   // is shown (it takes tens of ms); the form runs the timers. Without
   // controller support (SDL built without it) it says so once and stays idle.
@@ -48,15 +47,14 @@ class Gamepads {
     void operator()(SDL_GameController* c) const;
   };
   void Start();
-  void Repeat();
+  void LetGo();
 
   KeyHandler onKey_;
   bool started_ = false;
   std::map<std::int32_t, std::unique_ptr<SDL_GameController, CloseController>> open_;  // by instance id
   Timer start_;
-  Timer repeat_;
   Timer poll_;                 // wakes the loop, which reads the pads, while any is plugged in
-  std::int32_t heldPad_ = -1;  // the pad and button that repeats, if any
+  std::int32_t heldPad_ = -1;  // the pad and button that holds the space bar, if any
   int heldButton_ = -1;
 };
 

@@ -34,6 +34,10 @@ void TimingLog::Expired(int timer, Clock::time_point due, Clock::time_point now)
   if (file_) std::fprintf(file_, "tick %d %lld %lld\n", timer, Ns(due), Ns(now));
 }
 
+void TimingLog::Key(int code, const char* kind) {
+  if (file_) std::fprintf(file_, "key %d %s %lld\n", code, kind, Ns(Clock::now()));
+}
+
 void TimingLog::Presented() {
   if (!file_ || shown_) return;
   shown_ = true;

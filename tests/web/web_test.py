@@ -125,12 +125,13 @@ class Page:
             chain.send_keys(k)
         chain.perform()
 
-    def tap(self):
-        """A touch on the canvas' middle, as a phone sends it."""
+    def tap(self, hold=0):
+        """A touch on the canvas' middle, as a phone sends it, held for `hold` seconds."""
         box = self.js("const r = document.getElementById('canvas').getBoundingClientRect();"
                       "return [r.left + r.width / 2, r.top + r.height / 2];")
         point = {"x": box[0], "y": box[1]}
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        time.sleep(hold)
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def recording(self):
@@ -234,6 +235,51 @@ def input_reaches(page, sim, src, work):
         raise Failure(f"one tap gave {rec.count('key 32')} key 32 lines:\n{rec}")
 
 
+def shuttle_tops(sim, work, text, name):
+    """(event, Top, visible) of the shuttle at every event of a recording's trace."""
+    import json
+    script = os.path.join(work, name + ".sim")
+    with open(script, "w") as f:
+        f.write(text)
+    trace = subprocess.run([sim, "--trace", script], check=True, capture_output=True, text=True).stdout
+    events = []
+    for line in trace.splitlines():
+        e = json.loads(line)
+        events.append((e["ev"], e["objects"]["Image1"][1], e["objects"]["Image1"][2]))
+    return events
+
+
+def held_space(page, sim, src, work):
+    """A held space and a held tap climb: the browser repeats nothing, the page renews the boost itself."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    for how in ("space", "tap"):
+        page.open("?mute")
+        if how == "space":
+            page.keys(" ")  # a round runs, the shuttle falling, when the hold starts
+            time.sleep(0.25)
+            ActionChains(page.driver).key_down(Keys.SPACE).perform()
+            time.sleep(1.5)
+            ActionChains(page.driver).key_up(Keys.SPACE).perform()
+        else:
+            page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+            page.tap(hold=1.5)  # from the start screen
+        page.still()  # crashed, on a column or the floor: the round is written out
+        text = page.recording()
+        events = shuttle_tops(sim, work, text, "held_" + how)
+        keys = [i for i, e in enumerate(events) if e[0] == "key"]
+        press = keys[1] if how == "space" else keys[0]
+        top = events[press][1]
+        held = [e[1] for e in events[press:] if e[0] == "tick" and e[2]]
+        renewals = len(keys) - keys.index(press) - 1
+        print(f"held {how}: Top {top} at the press, then {max(held)} at the lowest, {min(held)} at the highest; "
+              f"{renewals} renewals")
+        if renewals < 15 or "key 32\ntick 1\nkey 32" in text:
+            raise Failure(f"held {how}: {renewals} renewals, not one every two ticks:\n{text}")
+        if max(held) > top + 20 or min(held) > top - 100:
+            raise Failure(f"held {how}: from {top} the shuttle went between {min(held)} and {max(held)}")
+
+
 def moving(page, seconds=1.0):
     a = page.frame()
     time.sleep(seconds)
@@ -332,8 +378,8 @@ def no_webassembly(page, sim, src, work):
         raise Failure(f"the page says {text!r}{', the loading bar still shown' if loading else ''}")
 
 
-CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, music, saved_recording, saved_mid_round,
-                                  no_webassembly)}
+CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, held_space, pause, music, saved_recording,
+                                  saved_mid_round, no_webassembly)}
 
 
 def main():
