@@ -67,7 +67,7 @@ class Page:
                 skip(f"{tool} is missing (chromium, chromium-driver)")
         self.site = os.path.join(work, "site")
         shutil.rmtree(self.site, ignore_errors=True)
-        shutil.copytree(web, self.site)
+        shutil.copytree(os.path.join(web, "site"), self.site)
         self.downloads = os.path.join(work, "downloads")
         shutil.rmtree(self.downloads, ignore_errors=True)
         os.makedirs(self.downloads)
@@ -338,7 +338,7 @@ CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, musi
 
 def main():
     case, web, sim, src, work = sys.argv[1:6]
-    if not os.path.exists(os.path.join(web, "corvane.wasm")):
+    if not os.path.exists(os.path.join(web, "site", "corvane.wasm")):
         skip(f"{web} has no web build (make web)")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
