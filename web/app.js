@@ -114,7 +114,7 @@ window.CorvaneApp = (function () {
   // A download counted as its bytes arrive, given up when none come for kStallMs.
   // `expected` is the size of the bytes as they come out of the body (decoded),
   // when known; else Content-Length, which is those bytes only when not encoded.
-  function countedFetch(url, name, onProgress, expected) {
+  function countedFetch(url, onProgress, expected) {
     const abort = new AbortController();
     let stalled = false;
     let timer = 0;
@@ -127,12 +127,12 @@ window.CorvaneApp = (function () {
     };
     const failure = (e) => {
       clearTimeout(timer);
-      if (stalled) return new Error(`the download of ${name} stalled: nothing arrived for ${kStallMs / 1000} s`);
-      return e instanceof TypeError ? new Error(`the download of ${name} failed (the network or the server)`) : e;
+      if (stalled) return new Error(`the download stalled: nothing arrived for ${kStallMs / 1000} s`);
+      return e instanceof TypeError ? new Error("the download failed (the network or the server)") : e;
     };
     wait();
     return fetch(url, {signal: abort.signal}).then((response) => {
-      if (!response.ok) throw new Error(`${name} could not be fetched: ${response.status} ${response.statusText}`);
+      if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`);
       const encoded = (response.headers.get("Content-Encoding") || "identity") !== "identity";
       const length = Number(response.headers.get("Content-Length")) || 0;
       const total = expected || (encoded ? 0 : length);
@@ -200,7 +200,7 @@ window.CorvaneApp = (function () {
       load: async (onProgress) => {
         let got;
         try {
-          got = await countedFetch(url, `“${asked}”`, onProgress, 0);
+          got = await countedFetch(url, onProgress, 0);
         } catch (e) {
           throw new Refusal(`${what} cannot be replayed: ${e.message}.`);
         }
