@@ -361,7 +361,10 @@ window.CorvaneApp = (function () {
     // Installed and offline: every file of the page cached, after the game starts.
     if ("serviceWorker" in navigator && window.isSecureContext) {
       window.addEventListener("load", () => {
-        navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no service worker: " + e.message));
+        // Asked for a new version on every visit, not only when the browser gets round to it.
+        navigator.serviceWorker.register("sw.js").then((registration) => {
+          if (registration.active) return registration.update();
+        }).catch((e) => console.warn("no service worker: " + e.message));
       });
     }
     return true;

@@ -10,6 +10,7 @@ import functools
 import hashlib
 import http.server
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -364,7 +365,8 @@ def music_moves(page):
 
 
 def offline(page, sim, src, work):
-    """Chromium finds the page installable; cut from the network, a reload shows the start frame and plays music."""
+    """Chromium finds the page installable; a new build replaces the cached one; cut from the network, a reload
+    shows the start frame and plays music."""
     page.open("")
     errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
     if errors:
@@ -380,6 +382,29 @@ def offline(page, sim, src, work):
     want = sorted(f for f in os.listdir(page.site) if f != "sw.js")
     if files != want:
         raise Failure(f"the service worker cached {files}, not the page's files {want}")
+    # A new build (another app.js, so another version): the next visits get it
+    # whole, and the old version's cache goes. (Before the network is cut: the
+    # worker's own requests stay cut once DevTools has cut them.)
+    with open(os.path.join(page.site, "app.js"), "a") as f:
+        f.write("// the next build\n")
+    worker = os.path.join(page.site, "sw.js")
+    with open(worker) as f:
+        text = f.read()
+    old = re.search(r'const version = "([0-9a-f]+)"', text).group(1)
+    with open(worker, "w") as f:
+        f.write(text.replace(old, "0123456789abcdef"))
+
+    page.open("")
+    page.wait(30, lambda: page.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        caches.keys().then((names) => done(names.join() === 'corvane-0123456789abcdef'));"""),
+              "the new version's cache to replace the old", every=0.5)
+    page.open("")
+    script = page.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        fetch('app.js').then((r) => r.text()).then(done);""")
+    if not script.endswith("// the next build\n"):
+        raise Failure("the page's files are still the old version's")
     page.driver.execute_cdp_cmd("Network.enable", {})
     page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
         "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -388,8 +413,7 @@ def offline(page, sim, src, work):
     page.keys(" ")
     audio_runs(page)
     music_moves(page)
-    if not page.wait(5, lambda: "key 32" in (page.recording() or ""), "Space in the recording"):
-        raise Failure("Space offline is not in the recording")
+    page.wait(5, lambda: "key 32" in (page.recording() or ""), "Space offline in the recording")
 
 
 def shared_link(page, sim, src, work):
