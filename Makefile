@@ -92,8 +92,9 @@ windows: deps
 test-windows: build windows
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L windows
 
-# The game as a web page in $(WEB_BUILD)/: index.html, corvane.js, corvane.wasm
-# and the favicon, a static folder any web server can host (see docs/web.md).
+# The game as a web page in $(WEB_BUILD)/site/: only the page's files (index.html,
+# its script, corvane.js, corvane.wasm, the manifest, icons and service worker),
+# a static folder any web server can host (see docs/web.md).
 # The libraries are built from Debian's source packages once, into a cache
 # outside the tree (tools/web/deps.sh); the first run takes a while.
 web: deps
@@ -103,7 +104,7 @@ web: deps
 	  -DCORVANE_DEPS_PREFIX="$$prefix" -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF \
 	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
-	@cd $(WEB_BUILD) && sha256sum corvane.js corvane.wasm favicon.png index.html > SHA256SUMS && \
+	@cd $(WEB_BUILD) && find site -type f | LC_ALL=C sort | xargs sha256sum > SHA256SUMS && \
 	  echo "SHA-256 ($(WEB_BUILD)/SHA256SUMS):" && cat SHA256SUMS
 
 # Only the page's tests in headless Chromium.
@@ -114,9 +115,10 @@ test-web: build web
 bench-web: web
 	/usr/bin/python3 bench/web/bench.py $(WEB_BUILD)
 
-# The page on http://127.0.0.1:$(WEB_PORT)/ until interrupted.
+# The page on http://127.0.0.1:$(WEB_PORT)/ until interrupted: the site folder
+# only, never the build tree around it.
 serve-web: web
-	cd $(WEB_BUILD) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \

@@ -10,14 +10,14 @@ namespace corvane {
 SessionFiles OpenSessionFiles(const std::string& recordPath, const std::string& replayPath, FormOptions& options) {
   SessionFiles files;
   if (!replayPath.empty()) {
-    if (!recordPath.empty()) throw std::runtime_error("--replay and --record exclude each other");
     if (options.autopilot) throw std::runtime_error("--replay and --autopilot exclude each other");
     files.replay = Replay::Load(replayPath);
     options.seed = files.replay->Seed();
     options.replay = files.replay.get();
   }
   if (!recordPath.empty()) {
-    const std::uint64_t seed = RandomGaps().Seed();
+    // With a replay, the recording is that session and the live play after it.
+    const std::uint64_t seed = files.replay ? files.replay->Seed() : RandomGaps().Seed();
     try {
       files.recorder = std::make_unique<Recorder>(recordPath, seed);
     } catch (const std::system_error& e) {

@@ -32,20 +32,21 @@ is never replaced: the game says so and exits with status 2.)",
     {.name = "--replay",
      .argument = "FILE",
      .help = "play FILE's session back (P, Space to resume, M, F11 and\n"
-             "Esc still work), then carry on live; not with --record\n"
-             "or --autopilot",
+             "Esc still work), then carry on live; not with --autopilot;\n"
+             "with --record, the file gets the replay and the play after it",
      .manual = R"(Play the session of
 .Ar file
 back in the window, then carry on live from where it ends.
+With
+.Fl \-record ,
+the new file gets the replayed session and the live play after it, so that
+play can be replayed and shared in its turn.
 The game's keys come from the file while it plays; the window's own keys
 (P or Pause, Space to resume, M, F11, Alt+Enter, Esc) still work, and closing
 works as always.
 Not with
-.Fl \-record
-or
 .Fl \-autopilot .)",
-     .platforms = kEverywhere,
-     .orPrevious = true},
+     .platforms = kEverywhere},
     {.name = "--mute",
      .help = "start with the music muted (M mutes and unmutes)",
      .manual = R"(Start with the music muted

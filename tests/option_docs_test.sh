@@ -27,8 +27,8 @@ table=$(table_options corvane-sim | grep -vE '^(-h|--help|--version)$' | sed 's/
 $(diff <(echo "$readme") <(echo "$table"))"
 
 # The page passes the options the table marks for the web (from its address,
-# and --record for its Save button), and no other.
-page=$(grep -oE 'args\.push\("--[a-z-]+' "$source/web/index.html" | sed 's/.*"//' | LC_ALL=C sort -u)
+# the replays it opens, and --record for its Save button), and no other.
+page=$(cat "$source"/web/index.html "$source"/web/*.js | grep -oE 'args\.push\("--[a-z-]+' | sed 's/.*"//' | LC_ALL=C sort -u)
 table=$(table_options corvane web | sed 's/ .*//' | LC_ALL=C sort -u)
 [ "$page" = "$table" ] || fail "the page's options are not the table's web options:
 $(diff <(echo "$page") <(echo "$table"))"

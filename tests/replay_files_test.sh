@@ -45,7 +45,8 @@ mkfifo pipe.sim
 refused "cannot replay 'pipe.sim': not a regular file" --replay pipe.sim
 refused "cannot replay '/dev/zero': not a regular file" --replay /dev/zero
 printf 'key 32\n' >good.sim
-refused "--replay and --record exclude each other" --replay good.sim --record new.sim
+# A refused replay makes no recording, even when one is asked for.
+refused "corvane: faulty.sim: line 4: unknown command 'jump'" --replay faulty.sim --record new.sim
 refused "--replay and --autopilot exclude each other" --autopilot --replay good.sim
 [ ! -e new.sim ] || fail "a refused command line left a recording behind"
 

@@ -2,8 +2,9 @@
 # Recordings through the real programs: a session played under Xvfb with real
 # key presses at irregular times is recorded; corvane-sim draws the recording's
 # last frame exactly as the window showed it and sums up the best score it
-# showed; corvane --replay ends on that frame; a game killed mid-round leaves a
-# recording that still runs.
+# showed; corvane --replay ends on that frame, and with --record its recording,
+# live play after the replay included, ends on the window's; a game killed
+# mid-round leaves a recording that still runs.
 set -euo pipefail
 game=$1
 sim=$2
@@ -53,7 +54,8 @@ label3=$("$sim" --trace played.sim | tail -n1 | sed -n 's/.*"Label3":\[[0-9-]*,[
   || fail "the summary's best $best is not the best score shown (Label3 '$label3')"
 
 # 2. The replay ends on the same frame; the keys pressed meanwhile change nothing.
-start_game_window "$game" --replay played.sim
+# Recorded too: the replayed session and the live play after it.
+start_game_window "$game" --replay played.sim --record continued.sim
 [ "$(caption)" = "Corvane – replay" ] || fail "caption while replaying: '$(caption)'"
 for _ in $(seq 10); do xdotool key --window "$win" space; sleep 0.3; done
 POLL_EVERY=0.5 poll_until 120 replay_over || fail "the replay did not end: caption '$(caption)'"
@@ -63,7 +65,12 @@ diff=$(pixels_differ replayed.png played.png)
 # Then live: the player's space starts a round.
 xdotool key --window "$win" space
 poll_until 5 moving || fail "the game did not go on live after the replay"
+poll_until 20 settled || fail "the live round after the replay did not end"
+cp b.png continued.png
 close_game
+"$sim" --dump-frame continued.bmp continued.sim || fail "corvane-sim refused the recording after a replay"
+diff=$(pixels_differ continued.bmp continued.png)
+[ "$diff" = 0 ] || fail "the recording of a replay and the play after it ends $diff pixels from the window's frame"
 
 # 3. Killed mid-round: the file runs up to its last line.
 start_game_window "$game" --record killed.sim

@@ -53,10 +53,15 @@ build-windows/corvane-sim.exe
 build-windows/corvane-$version-windows-x64.zip
 build-windows/corvane-$version-setup.exe
 build-package/corvane_${version}_amd64.deb
-build-web/corvane.js
-build-web/corvane.wasm
-build-web/favicon.png
-build-web/index.html"
+build-web/site/app.js
+build-web/site/corvane.js
+build-web/site/corvane.wasm
+build-web/site/favicon.png
+build-web/site/icon-192.png
+build-web/site/icon-512.png
+build-web/site/index.html
+build-web/site/manifest.webmanifest
+build-web/site/sw.js"
 for dir in "$one" "$two"; do
   for sums in build-windows/SHA256SUMS build-package/SHA256SUMS build-web/SHA256SUMS; do
     (cd "$dir/$(dirname "$sums")" && sha256sum --quiet -c SHA256SUMS) || fail "$dir/$sums is not the sums of its files"

@@ -84,7 +84,8 @@ void usage(std::FILE* to) {
                "usage: artgen [--font PATH] OUTDIR\n"
                "Draws Corvane's pictures (24-bit BMP) into OUTDIR:\n"
                "  backdrop stars1 stars2 obstacle glide boost dive explosion start gameover icon\n"
-               "and the desktop icon at 16 32 48 64 128 256 pixels (PNG) into OUTDIR/icons.\n"
+               "and the icon at 16 32 48 64 128 192 256 512 pixels (PNG) into OUTDIR/icons\n"
+               "(192 and 512 for the web page's manifest).\n"
                "Output is the same byte for byte on every run.\n"
                "  --font PATH  bold TrueType face for the lettering\n"
                "               (default /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)\n");
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     ok = false;
   }
   std::filesystem::create_directories(out + "/icons", ec);
-  for (int size : {16, 32, 48, 64, 128, 256})
+  for (int size : {16, 32, 48, 64, 128, 192, 256, 512})
     ok &= savePng(out + "/icons", "corvane-" + std::to_string(size) + ".png", iconCanvas(size));
   return ok ? 0 : 1;
 }
