@@ -14,6 +14,7 @@
 
 #include "platform/os/close_signals.h"
 #include "platform/os/program_name.h"
+#include "platform/os/standard_streams.h"
 
 // Where the game is, from this program's folder, fixed when it is built: the
 // installed command's libexec folder (as the install directories place it from
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   (void)argc;
   const sigset_t set = CloseSignalSet();
   sigprocmask(SIG_BLOCK, &set, NULL);
+  // Right after: the signals first, as a signal's race starts at exec.
+  OpenStandardStreams(CORVANE_PROGRAM_NAME);
 
   char here[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", here, sizeof here);

@@ -12,8 +12,10 @@
 #include "app/session_files.h"
 #include "cli/args.h"
 #include "platform/os/notes.h"
+#include "platform/os/program_name.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/os/signals.h"
+#include "platform/os/standard_streams.h"
 #include "platform/window/application.h"
 #include "sim/quoted.h"
 
@@ -38,6 +40,8 @@ int Printed() {
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  // Before anything opens a file that could take a closed stream's number.
+  OpenStandardStreams(CORVANE_PROGRAM_NAME);
   // Interrupt, terminate and hang-up close the window like its close button;
   // blocked before anything else, so that none ends the game unrouted.
   BlockCloseSignals();

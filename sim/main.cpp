@@ -19,6 +19,7 @@
 #include "game/tuning.h"
 #include "platform/os/file_io.h"
 #include "platform/os/frame_file.h"
+#include "platform/os/standard_streams.h"
 #include "render/painter.h"
 #include "sim/quoted.h"
 #include "sim/simulator.h"
@@ -75,7 +76,7 @@ class OutputBuffer : public std::streambuf {
     int error;
   };
 
-  OutputBuffer() { setp(chunk_, chunk_ + sizeof chunk_); }
+  explicit OutputBuffer(int fd) : fd_(fd) { setp(chunk_, chunk_ + sizeof chunk_); }
 
  protected:
   int_type overflow(int_type c) override {
@@ -93,12 +94,13 @@ class OutputBuffer : public std::streambuf {
 
  private:
   void Drain() {
-    if (const int error = corvane::WriteAll(STDOUT_FILENO, {pbase(), static_cast<std::size_t>(pptr() - pbase())})) {
+    if (const int error = corvane::WriteAll(fd_, {pbase(), static_cast<std::size_t>(pptr() - pbase())})) {
       throw Failed{error};
     }
     setp(chunk_, chunk_ + sizeof chunk_);
   }
 
+  int fd_;
   char chunk_[1 << 16];
 };
 
@@ -152,12 +154,15 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output would otherwise hand its number to the frame
+  // file. A stream that was closed still fails as closed when used (-1).
+  const unsigned closed = OpenStandardStreams("corvane-sim");
   corvane::BinaryStandardStreams();
 #ifdef SIGPIPE
   // A reader that goes away is an output failure, told as such, not a silent death.
   signal(SIGPIPE, SIG_IGN);
 #endif
-  OutputBuffer outBuffer;
+  OutputBuffer outBuffer(closed & 2 ? -1 : STDOUT_FILENO);
   std::ostream out(&outBuffer);
   out.exceptions(std::ios::badbit);  // rethrows OutputBuffer::Failed
 
@@ -212,6 +217,7 @@ int main(int argc, char** argv) {
 
     const bool fromStdin = scriptPath == "-";
     const std::string scriptName = fromStdin ? "standard input" : "script " + corvane::Quoted(scriptPath);
+    if (fromStdin && (closed & 1)) Fail("cannot read standard input: " + std::string(std::strerror(EBADF)));
     const int fd = fromStdin ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
     if (fd < 0) Fail("cannot open " + scriptName + ": " + std::strerror(errno));
     ScriptBuffer scriptBuffer(fd);
