@@ -150,5 +150,7 @@ int main(int argc, char** argv) {
     status = 1;
   }
   Application.Finalize();
+  // A recording of a session that never got to play would only refuse the retry.
+  if (status != 0 && files.recorder && !files.recorder->Played()) files.recorder->Discard();
   return status;
 }

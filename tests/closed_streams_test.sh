@@ -43,7 +43,8 @@ term_within() {
 for row in "launcher 0 record" "launcher 1 record" "launcher 2 record" "launcher 2 -" \
   "game 0 record" "game 2 record" "game 2 -"; do
   read -r which fd record <<<"$row"
-  name="$which with $fd closed${record/#-/ and no recording}"
+  name="$which with $fd closed"
+  [ "$record" = - ] && name+=" and no recording"
   program=$launcher
   [ "$which" = game ] && program=$game
   rm -f rec.sim
