@@ -13,11 +13,11 @@
 #include "cli/args.h"
 #include "platform/os/notes.h"
 #include "platform/os/program_name.h"
+#include "platform/os/quoted.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/os/signals.h"
 #include "platform/os/standard_streams.h"
 #include "platform/window/application.h"
-#include "sim/quoted.h"
 
 // Where --runtime-dir keeps the music file, as --help names it.
 #ifdef _WIN32

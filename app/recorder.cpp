@@ -1,7 +1,7 @@
 #include "app/recorder.h"
 
 #include "platform/os/notes.h"
-#include "sim/quoted.h"
+#include "platform/os/quoted.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "sim/quoted.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 

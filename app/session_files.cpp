@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "game/gaps.h"
-#include "sim/quoted.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 

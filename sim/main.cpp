@@ -19,9 +19,9 @@
 #include "game/tuning.h"
 #include "platform/os/file_io.h"
 #include "platform/os/frame_file.h"
+#include "platform/os/quoted.h"
 #include "platform/os/standard_streams.h"
 #include "render/painter.h"
-#include "sim/quoted.h"
 #include "sim/simulator.h"
 
 namespace {

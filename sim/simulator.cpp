@@ -11,7 +11,7 @@
 
 #include "game/autopilot.h"
 #include "game/gaps.h"
-#include "sim/quoted.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 
