@@ -13,10 +13,12 @@
 #include "app/session_files.h"
 #include "cli/args.h"
 #include "cli/options.h"
-#include "cli/quoted.h"
 #include "platform/os/notes.h"
+#include "platform/os/program_name.h"
+#include "platform/os/quoted.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/os/signals.h"
+#include "platform/os/standard_streams.h"
 #include "platform/window/application.h"
 
 namespace {
@@ -33,6 +35,8 @@ int Printed() {
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  // Before anything opens a file that could take a closed stream's number.
+  OpenStandardStreams(CORVANE_PROGRAM_NAME);
   // Interrupt, terminate and hang-up close the window like its close button;
   // blocked before anything else, so that none ends the game unrouted.
   BlockCloseSignals();
@@ -133,5 +137,7 @@ int main(int argc, char** argv) {
     status = 1;
   }
   Application.Finalize();
+  // A recording of a session that never got to play would only refuse the retry.
+  if (status != 0 && files.recorder && !files.recorder->Played()) files.recorder->Discard();
   return status;
 }

@@ -1,6 +1,9 @@
 #include "app/recorder.h"
-#include "platform/os/notes.h"
 
+#include "platform/os/notes.h"
+#include "platform/os/quoted.h"
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -52,11 +55,13 @@ void Recorder::Flush() {
 }
 
 void Recorder::Key(std::uint16_t code) {
+  played_ = true;
   writer_.Key(code);
   Write();
 }
 
 void Recorder::Tick() {
+  played_ = true;
   writer_.Tick();
   if (Clock::now() - written_ >= kFlushEvery) {
     writer_.EndTickRun();
@@ -74,15 +79,27 @@ void Recorder::Close() {
   Write();
 }
 
+void Recorder::Discard() {
+  failed_ = true;  // nothing more goes to the file, nor is said of it
+  if (const int error = file_.Remove(path_); error == ENOENT) {
+    return;  // deleted already
+  } else if (error) {
+    ErrorLine() << "the recording " << Quoted(path_)
+                << " holds nothing played but cannot be removed: " << std::strerror(error) << '\n';
+  } else {
+    ErrorLine() << "the recording " << Quoted(path_) << " was removed: nothing was played\n";
+  }
+}
+
 void Recorder::Write() {
   written_ = Clock::now();
   const std::string text = writer_.Take();
   if (failed_ || text.empty()) return;
   if (const int error = file_.Append(text)) {
-    Fail("cannot write " + path_ + ": " + std::strerror(error));
+    Fail("cannot write " + Quoted(path_) + ": " + std::strerror(error));
   } else if (file_.Unnamed()) {
     // Written on, it would be lost at the end all the same.
-    Fail(path_ + " was deleted");
+    Fail(Quoted(path_) + " was deleted");
   }
 }
 

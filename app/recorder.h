@@ -31,6 +31,13 @@ class Recorder {
   // that skips main's clean-up.
   void Flush();
 
+  // Whether a key or a tick has been recorded.
+  bool Played() const { return played_; }
+  // The session ended before anything was played (no window could be
+  // opened): the file, which would only refuse the next start, is removed,
+  // and the game says so.
+  void Discard();
+
   // Called once, when a write fails: the game plays on, unrecorded.
   std::function<void()> OnFailure;
   bool Failed() const { return failed_; }
@@ -45,6 +52,7 @@ class Recorder {
   RecordingWriter writer_;
   Clock::time_point written_ = Clock::now();
   bool failed_ = false;
+  bool played_ = false;
 };
 
 // Everything the recorder alive now holds, to its file: at an exit that skips

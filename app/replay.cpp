@@ -6,7 +6,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "cli/quoted.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 

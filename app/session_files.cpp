@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "cli/quoted.h"
 #include "game/gaps.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 

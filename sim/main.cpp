@@ -13,11 +13,12 @@
 
 #include "cli/args.h"
 #include "cli/options.h"
-#include "cli/quoted.h"
 #include "game/tuning.h"
 #include "platform/os/fd_streams.h"
 #include "platform/os/file_io.h"
 #include "platform/os/frame_file.h"
+#include "platform/os/quoted.h"
+#include "platform/os/standard_streams.h"
 #include "render/painter.h"
 #include "sim/simulator.h"
 
@@ -81,11 +82,14 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output would otherwise hand its number to the frame
+  // file. A stream that was closed still fails as closed when used (-1).
+  const unsigned closed = OpenStandardStreams("corvane-sim");
   corvane::BinaryStandardStreams();
   // A reader that goes away is an output failure, told as such, not a silent death.
   corvane::TellBrokenPipeAsError();
   // Flushed before any error line and at the end, so the order holds.
-  corvane::WriteBuffer outBuffer(corvane::kStandardOutput);
+  corvane::WriteBuffer outBuffer(closed & 2 ? -1 : corvane::kStandardOutput);
   std::ostream out(&outBuffer);
   out.exceptions(std::ios::badbit);  // rethrows WriteBuffer::Failed
 
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
 
     const bool fromStdin = scriptPath == "-";
     const std::string scriptName = fromStdin ? "standard input" : "script " + corvane::Quoted(scriptPath);
+    if (fromStdin && (closed & 1)) Fail("cannot read standard input: " + std::string(std::strerror(EBADF)));
     const corvane::UniqueFd file = fromStdin ? corvane::UniqueFd() : corvane::OpenToRead(scriptPath);
     if (!fromStdin && !file.valid()) Fail("cannot open " + scriptName + ": " + std::strerror(errno));
     corvane::ReadBuffer scriptBuffer(fromStdin ? corvane::kStandardInput : file.get());

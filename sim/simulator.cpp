@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/quoted.h"
 #include "game/autopilot.h"
 #include "game/gaps.h"
 #include "game/tuning.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 

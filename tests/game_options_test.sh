@@ -50,13 +50,15 @@ for args in --help -h --version; do
     fail "corvane $args >/dev/full: says \"$out\""
 done
 
-# --runtime-dir: our folder there, left open to all (0777), is made private
-# before it is used (the window then fails for want of a display).
+# --runtime-dir: a folder there open to all (0777) is neither used nor changed,
+# and the game says so (the window then fails for want of a display).
 mkdir -p runtime/corvane
 chmod 0777 runtime/corvane
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$scratch/runtime" "$game" --runtime-dir \
-  >/dev/null 2>&1 || true
-[ "$(stat -c %a runtime/corvane)" = 700 ] || fail "--runtime-dir used a folder of mode $(stat -c %a runtime/corvane)"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$scratch/runtime" "$game" --runtime-dir \
+  2>&1) || true
+[ "$(stat -c %a runtime/corvane)" = 777 ] || fail "--runtime-dir changed a folder open to all to $(stat -c %a runtime/corvane)"
+[[ "$out" == *"corvane: $scratch/runtime/corvane can be written by other users (mode 0777), so the game does not use it; the music file goes into the working folder"* ]] ||
+  fail "--runtime-dir with a folder open to all says: $out"
 
 # "--" alone ends the options and leaves nothing: the game goes on to look for
 # a display, and finds none.

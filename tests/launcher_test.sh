@@ -26,6 +26,13 @@ out=$(shared/build/corvane 2>&1) || status=$?
 [[ "$out" != *planted* ]] || fail "the build tree's command ran the program planted above it"
 [ "$status" = 1 ] && [[ "$out" == "corvane: cannot start the game $work/shared/build/libexec/corvane/corvane: No such file or directory" ]] ||
   fail "with no game in the build tree: status $status: $out"
+# A folder whose name would drive the terminal is named quoted.
+mkdir -p $'odd\e[2J'
+cp "$built" $'odd\e[2J/corvane'
+status=0
+out=$($'odd\e[2J/corvane' 2>&1) || status=$?
+[ "$status" = 1 ] && [[ "$out" == "corvane: cannot start the game '$work/odd\x1b[2J/libexec/corvane/corvane': No such file or directory" ]] ||
+  fail "with no game in a folder of an odd name: status $status: $(printf '%q' "$out")"
 plant shared/build/libexec/corvane/corvane ours
 [ "$(shared/build/corvane | head -n1)" = ours ] || fail "the build tree's command did not run its own game"
 

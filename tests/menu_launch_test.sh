@@ -2,8 +2,10 @@
 # Where the music file goes. Started by the desktop entry's Exec line (from the
 # home folder, as a menu does), the game keeps Intro.mp3 in a folder of its own
 # under XDG_RUNTIME_DIR; started from a terminal it keeps it in the working
-# folder. When the runtime folder is missing or not the user's own, the game
-# says so and uses the working folder. Each time the file is there while the
+# folder. A folder of that name the user made is used as it is, when others
+# cannot write in it; when the runtime folder is missing, not the user's own
+# or open to others' writing, the game says so, leaves it as it is and uses
+# the working folder. Each time the file is there while the
 # window is open, nowhere else, and gone after a SIGTERM close with status 0.
 set -euo pipefail
 game=$1
@@ -24,9 +26,15 @@ cases=(
   "terminal  terminal  $work/run        $work/home        -"
   "no_xdg    menu      -                $work/home        XDG_RUNTIME_DIR is not set"
   "not_own   menu      $work/linked     $work/home        is not a folder of this user"
+  "users_own menu      $work/own        $work/own/corvane -"
+  "open      menu      $work/open       $work/home        can be written by other users (mode 0777), so the game does not use it"
 )
 mkdir -p run linked elsewhere && chmod 700 run
 ln -s "$work/elsewhere" linked/corvane
+# The user's own folder of that name, which others may read, with a file of theirs.
+mkdir -p own/corvane && chmod 755 own/corvane && echo "my notes" >own/corvane/notes.txt
+# One that others may write in.
+mkdir -p open/corvane && chmod 777 open/corvane
 
 for row in "${cases[@]}"; do
   read -r name how xdg where say <<<"$row"
@@ -57,5 +65,10 @@ for row in "${cases[@]}"; do
   echo "$name: passed"
 done
 [ "$(stat -c %a "$work/run/corvane")" = 700 ] || fail "the runtime folder is not private to the user"
+# The folders the game did not make keep their modes and files.
+[ "$(stat -c %a "$work/own/corvane")" = 755 ] || fail "the user's own folder became $(stat -c %a "$work/own/corvane")"
+[ "$(ls -A "$work/own/corvane")" = notes.txt ] && [ "$(cat "$work/own/corvane/notes.txt")" = "my notes" ] ||
+  fail "the user's own folder holds: $(ls -A "$work/own/corvane")"
+[ "$(stat -c %a "$work/open/corvane")" = 777 ] || fail "the folder open to all became $(stat -c %a "$work/open/corvane")"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "the game wrote through a link: $(ls -A "$work/elsewhere")"
 echo "menu launch test passed"

@@ -18,6 +18,6 @@ while IFS='|' read -r display says; do
   [ ! -e Intro.mp3 ] || fail "DISPLAY='$display': Intro.mp3 was left behind"
 done <<'EOF'
 | (neither DISPLAY nor WAYLAND_DISPLAY is set)
-:99| at DISPLAY=:99
+:99| at DISPLAY=':99'
 EOF
 echo "no-display test passed"

@@ -17,7 +17,7 @@ xdotool key --window "$win" space
 poll_until 10 eval '[ "$(caption)" = "Corvane – not recording" ]' || fail "deleted: caption '$(caption)'"
 xdotool key --window "$win" space
 sleep 1.5  # the held ticks' write comes each second
-[ "$(grep -c 'recording stopped: deleted.sim was deleted' game.out)" = 1 ] ||
+[ "$(grep -c "recording stopped: 'deleted.sim' was deleted" game.out)" = 1 ] ||
   fail "deleted: not said exactly once: $(cat game.out)"
 close_game
 

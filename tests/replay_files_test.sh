@@ -2,7 +2,7 @@
 # Files that corvane --record and --replay cannot use: each is refused with one
 # line naming the fault and status 2, before the window would open (there is no
 # display here, so getting further would end with status 1), and nothing is
-# overwritten.
+# overwritten. Getting further, with no display, leaves no recording.
 set -euo pipefail
 game=$1
 work=$2
@@ -60,4 +60,15 @@ ln -s nowhere dangling.txt
 refused "'dangling.txt' already exists" --record dangling.txt
 [ ! -e nowhere ] || fail "a recording was written through a dangling link"
 refused "cannot create the recording 'no/such/folder.sim': No such file or directory" --record no/such/folder.sim
+
+# A session that never opened a window (no display: status 1) played nothing:
+# its recording goes, so the retry with a display is not refused.
+for try in first second; do
+  status=0
+  DISPLAY= timeout -s KILL 60 "$game" --record best.sim >out.txt 2>err.txt || status=$?
+  [ "$status" = 1 ] || fail "$try start with no display: status $status, not 1: $(cat err.txt)"
+  [ ! -e best.sim ] || fail "$try start with no display left best.sim behind: $(cat best.sim)"
+  grep -qxF "corvane: the recording 'best.sim' was removed: nothing was played" err.txt ||
+    fail "$try start with no display does not say the recording went: $(cat err.txt)"
+done
 echo "replay files test passed"

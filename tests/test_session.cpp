@@ -12,6 +12,7 @@
 
 #include "app/recorder.h"
 #include "app/replay.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(Session, RecorderSaysOnceThatItsFileWasDeleted) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(r.Failed());
   EXPECT_EQ(said, 1);
-  EXPECT_EQ(err, "corvane: recording stopped: " + path + " was deleted; the game plays on\n");
+  EXPECT_EQ(err, "corvane: recording stopped: " + Quoted(path) + " was deleted; the game plays on\n");
 }
 
 TEST_F(Session, ReplayGivesTheScriptsEventsInTurn) {

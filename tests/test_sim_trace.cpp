@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "cli/quoted.h"
+#include "platform/os/quoted.h"
 #include "sim/simulator.h"
 #include "sim_program.h"
 
@@ -310,6 +310,28 @@ TEST(Quoted, ShowsTextSafelyAndBriefly) {
       {std::string(36, 'x') + "\xff", "'" + std::string(36, 'x') + "\\xff'"},
   };
   for (const Case& c : cases) EXPECT_EQ(corvane::Quoted(c.text), c.quoted);
+}
+
+TEST(PrintableName, GivesANameWholeAndQuotesOnlyWhatATerminalWouldActOn) {
+  struct Case {
+    std::string name, shown;
+  };
+  const std::string longName = "/home/" + std::string(60, 'x') + "/Intro.mp3";
+  const Case cases[] = {
+      {longName, longName},                                                          // never cut
+      {"/home/Jos\xc3\xa9/\xe6\x97\xa5/a b", "/home/Jos\xc3\xa9/\xe6\x97\xa5/a b"},  // UTF-8 letters
+      {"C:\\Users\\me", "C:\\Users\\me"},                                            // a backslash prints as itself
+      {"/tmp/\x1b]0;T\a" + std::string(40, 'x'), "'/tmp/\\x1b]0;T\\x07" + std::string(40, 'x') + "'"},
+      {"/tmp/\xc2\x9b"
+       "2J",
+       "'/tmp/\\xc2\\x9b2J'"},  // U+009B, a C1 control
+      {"/tmp/\xe2\x80\xae"
+       "txt",
+       "'/tmp/\\xe2\\x80\\xaetxt'"},           // a right-to-left override
+      {"/tmp/\xc0\xaf", "'/tmp/\\xc0\\xaf'"},  // an over-long '/': no UTF-8
+      {"/tmp/\xe6\x97", "'/tmp/\\xe6\\x97'"},  // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(corvane::PrintableName(c.name), c.shown);
 }
 
 TEST(SimProgram, OptionsTakeTheirValueEitherWayAndDoubleDashEndsThem) {

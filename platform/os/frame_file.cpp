@@ -88,6 +88,7 @@ std::optional<std::string> WriteFrameFile(const std::string& given, std::string_
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -150,9 +151,13 @@ std::string Reason(int error) { return std::strerror(error); }
 
 std::optional<std::string> Result(int error) { return error ? std::optional(Reason(error)) : std::nullopt; }
 
-// Follows symbolic links at `path` to the name that is to be written.
+// As many links in a row as Linux follows in a name (MAXSYMLINKS).
+constexpr int kMaxLinks = 40;
+
+// Follows symbolic links at `path` to the name that is to be written: the
+// 40th link's target is still looked at, as the kernel would.
 std::optional<std::string> FollowLinks(std::string& path) {
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int links = 0; links <= kMaxLinks; ++links) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::nullopt : Result(errno);  // ENOENT: a new name
     if (!S_ISLNK(st.st_mode)) return std::nullopt;
@@ -168,22 +173,75 @@ std::optional<std::string> FollowLinks(std::string& path) {
   return Reason(ELOOP);
 }
 
+// What a file rewritten in place held where the frame goes, and its length:
+// put back should the write fail part-way.
+struct Before {
+  std::string bytes;
+  off_t length = 0;
+};
+
+// Before a file is rewritten in place: what it holds is kept, then room for
+// all `size` bytes is reserved (the file's length stays until it is written),
+// so that a full disk refuses the frame before a byte of the file changes.
+// Where the file system cannot reserve, the kept bytes are what is left.
+int MakeRoom(int fd, std::size_t size, Before& before) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return errno;
+  before.length = st.st_size;
+  before.bytes.resize(std::min(size, static_cast<std::size_t>(st.st_size)));
+  for (std::size_t at = 0; at < before.bytes.size();) {
+    const ssize_t n = pread(fd, before.bytes.data() + at, before.bytes.size() - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EBADF && at == 0) {  // opened for writing only
+      before.bytes.clear();
+      break;
+    }
+    if (n <= 0) return n < 0 ? errno : EIO;
+    at += static_cast<std::size_t>(n);
+  }
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS &&
+      errno != EINVAL) {
+    return errno;
+  }
+  return 0;
+}
+
+// The file as it was before a write that failed: its bytes, then its length.
+void PutBack(int fd, const Before& before) {
+  for (std::size_t at = 0; at < before.bytes.size();) {
+    const ssize_t n = pwrite(fd, before.bytes.data() + at, before.bytes.size() - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
+  if (ftruncate(fd, before.length) == 0) fsync(fd);
+}
+
 // Into the file itself: a FIFO or a device stays what it is, and every name of a
 // multiply-linked file still shows the one file. That file is rewritten under
 // an exclusive lock, so two writers never mix their frames, and a reader that
 // takes a shared lock sees a whole one.
 std::optional<std::string> WriteInPlace(int folder, const std::string& name, mode_t type, std::string_view bytes) {
-  UniqueFd fd(openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  // A file is read too, to keep what the frame will cover; one that only its
+  // writers may write but not read is rewritten with the room reserved alone.
+  UniqueFd fd;
+  if (S_ISREG(type)) fd = UniqueFd(openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) fd = UniqueFd(openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) return Reason(errno);
   struct stat st {};
   if (fstat(fd.get(), &st) != 0 || (st.st_mode & S_IFMT) != type)
     return "it changed while being opened; it was left alone";
   const bool regular = S_ISREG(type);
   if (regular && flock(fd.get(), LOCK_EX) != 0) return Reason(errno);
+  Before before;
+  if (regular) {
+    if (const int error = MakeRoom(fd.get(), bytes.size(), before)) return Reason(error);
+  }
   int error = WriteAll(fd.get(), bytes);
   if (error == 0 && regular && (ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 || fsync(fd.get()) != 0)) {
     error = errno;
   }
+  if (error != 0 && regular) PutBack(fd.get(), before);
   const int closed = fd.Close();  // the lock goes with it
   return Result(error ? error : closed);
 }

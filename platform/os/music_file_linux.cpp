@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/os/file_io.h"
+#include "platform/os/quoted.h"
 
 namespace corvane {
 
@@ -27,7 +28,7 @@ namespace {
 [[noreturn]] void Fail(const std::string& name, const std::string& why) {
   std::vector<char> buf(4096);
   if (getcwd(buf.data(), buf.size())) {
-    throw std::runtime_error("cannot create " + std::string(buf.data()) + "/" + name + ": " + why);
+    throw std::runtime_error("cannot create " + PrintableName(std::string(buf.data()) + "/" + name) + ": " + why);
   }
   // The system's own reason would then only puzzle ("Operation not permitted").
   if (errno == ENOENT) {

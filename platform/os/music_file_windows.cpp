@@ -14,6 +14,7 @@
 
 #include "platform/os/file_io.h"
 #include "platform/os/music_file.h"
+#include "platform/os/quoted.h"
 #include "platform/os/windows_file.h"
 #include "platform/os/windows_text.h"
 
@@ -28,7 +29,7 @@ std::string FullPath(const std::string& name) {
 }
 
 [[noreturn]] void Fail(const std::string& name, const std::string& why) {
-  throw std::runtime_error("cannot create " + FullPath(name) + ": " + why);
+  throw std::runtime_error("cannot create " + PrintableName(FullPath(name)) + ": " + why);
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -26,6 +26,16 @@ int RecordFile::Append(std::string_view bytes) {
   return error;
 }
 
+int RecordFile::Remove(const std::string& path) {
+  struct stat ours {
+  }, named{};
+  if (fstat(fd_.get(), &ours) != 0) return errno;
+  if (::stat(path.c_str(), &named) != 0) return errno;
+  if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) return EEXIST;
+  fd_.Close();  // first: Windows removes no file that is open
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
 bool RecordFile::Unnamed() const {
   struct stat st {};
   return fstat(fd_.get(), &st) == 0 && st.st_nlink == 0;

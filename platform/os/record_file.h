@@ -21,6 +21,10 @@ class RecordFile {
   // Whether the file has lost its last name (deleted while written): what is
   // appended then is lost when the game ends.
   bool Unnamed() const;
+  // Removes `path` if it still names this file (never a file put in its
+  // place meanwhile): 0, or errno (EEXIST: another file has that name now).
+  // Nothing is appended after.
+  int Remove(const std::string& path);
 
  private:
   UniqueFd fd_;

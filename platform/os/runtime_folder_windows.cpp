@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/os/notes.h"
+#include "platform/os/quoted.h"
 #include "platform/os/runtime_folder.h"
 
 namespace corvane {
@@ -27,16 +28,16 @@ void EnterRuntimeFolder() {
   const std::wstring dir = std::wstring(base) + L"\\Corvane";
   CoTaskMemFree(base);
   if (!CreateDirectoryW(dir.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    ErrorLine() << "cannot create " << Narrow(dir) << ": " << Reason(GetLastError()) << kStay;
+    ErrorLine() << "cannot create " << PrintableName(Narrow(dir)) << ": " << Reason(GetLastError()) << kStay;
     return;
   }
   // A link or a file of that name is not our folder.
   const DWORD attributes = GetFileAttributesW(dir.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    ErrorLine() << Narrow(dir) << " is not a folder" << kStay;
+    ErrorLine() << PrintableName(Narrow(dir)) << " is not a folder" << kStay;
   } else if (!SetCurrentDirectoryW(dir.c_str())) {
-    ErrorLine() << "cannot enter " << Narrow(dir) << ": " << Reason(GetLastError()) << kStay;
+    ErrorLine() << "cannot enter " << PrintableName(Narrow(dir)) << ": " << Reason(GetLastError()) << kStay;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/resources/fonts.h"
 
 #include <SDL_ttf.h>
+
+#include "platform/os/quoted.h"
 #ifdef CORVANE_EMBEDDED_FONTS
 #include "platform/resources/resources.h"
 #else
@@ -180,7 +182,8 @@ TTF_Font* LabelFonts::Get(std::string_view name, bool bold, int cellHeight) {
                     : TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, cellHeight));
   TTF_Font* f = owned.get();
   if (!f) {
-    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " + file.path + ": " +
+    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " +
+                             PrintableName(file.path) + ": " +
                              (bytes.empty() ? std::string(file.bytes->Error()) : std::string(TTF_GetError())) +
                              "; install fonts-dejavu-core");
   }
@@ -206,8 +209,9 @@ TTF_Font* LabelFonts::Get(std::string_view name, bool bold, int cellHeight) {
 void LabelFonts::Find(std::string_view name, bool bold) {
   const FaceFile& file = File(name, bold);
   if (file.bytes->Bytes().empty()) {
-    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " + file.path + ": " +
-                             std::string(file.bytes->Error()) + "; install fonts-dejavu-core");
+    throw std::runtime_error("no usable font for \"" + std::string(name) + "\": cannot open " +
+                             PrintableName(file.path) + ": " + std::string(file.bytes->Error()) +
+                             "; install fonts-dejavu-core");
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/drivers.h"
 #include "platform/errorbox/error_box.h"
 #include "platform/os/notes.h"
+#include "platform/os/quoted.h"
 #include "platform/os/signals.h"
 #include "platform/sdl_error.h"
 #include "platform/window/form.h"
@@ -37,7 +38,7 @@ std::string DisplaysTried() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') continue;
-    tried += (tried.empty() ? " at " : " nor at ") + std::string(name) + "=" + value;
+    tried += (tried.empty() ? " at " : " nor at ") + std::string(name) + "=" + Quoted(value);
   }
   return tried.empty() ? " (neither DISPLAY nor WAYLAND_DISPLAY is set)" : tried;
 }
