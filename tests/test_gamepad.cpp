@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "app/game_window.h"
 #include "platform/window/application.h"
+#include "platform/window/gamepad.h"
 
 namespace corvane {
 namespace {
@@ -46,7 +49,7 @@ class GamepadInTheLoop : public ::testing::Test {
   // the loop, each as long after the one before as their times say: a start-up
   // that holds the loop (a slow machine, the sanitizers) delays the steps but
   // never runs two at once, before the loop has taken what the first did.
-  void Play(GameWindow& form, std::vector<Step> steps) {
+  void Play(TForm& form, std::vector<Step> steps) {
     Timer clock(form);
     clock.Interval = 10;
     auto last = Timer::Clock::now();
@@ -60,13 +63,18 @@ class GamepadInTheLoop : public ::testing::Test {
       steps[next++].run();
     };
     clock.SetEnabled(true);
-    steps.push_back({steps.back().atMs + 50, [&] { static_cast<TForm&>(form).Close(); }});
+    steps.push_back({steps.back().atMs + 50, [&] { form.Close(); }});
     Application.Run(form);
     EXPECT_EQ(next, steps.size()) << "the loop ended before the steps";
   }
 
   std::filesystem::path dir_, old_;
 };
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
 
 TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged) {
   GameWindow form({});
@@ -127,6 +135,101 @@ TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged)
                     }
                   }},
              });
+}
+
+// The pad's own repeat, as its buttons promise: held, the first repeat after
+// half a second (a key's usual delay), then thirty a second, none once let go.
+TEST_F(GamepadInTheLoop, HeldButtonRepeatsAfterHalfASecondThenThirtyTimesASecond) {
+  TForm form({.Caption = "pad", .ClientWidth = 8, .ClientHeight = 8});
+  form.Create("icon");
+  Clock::time_point pressed{};
+  std::vector<double> repeats;  // ms after the press
+  int presses = 0;
+  Gamepads pads(form, [&](std::uint16_t key, bool repeat) {
+    EXPECT_EQ(key, vk::kSpace);
+    if (repeat) {
+      repeats.push_back(MsSince(pressed));
+    } else {
+      ++presses;
+      pressed = Clock::now();
+    }
+  });
+  form.OnOtherEvent = [&](const SDL_Event& e) { pads.Handle(e); };
+  SDL_Joystick* pad = nullptr;
+  double releasedAt = 0;
+  Play(form, {
+                 {100,
+                  [&] {
+                    SDL_VirtualJoystickDesc desc{};
+                    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+                    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+                    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+                    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+                    desc.name = "test pad";
+                    const int index = SDL_JoystickAttachVirtualEx(&desc);
+                    ASSERT_GE(index, 0) << SDL_GetError();
+                    pad = SDL_JoystickOpen(index);
+                    ASSERT_NE(pad, nullptr) << SDL_GetError();
+                  }},
+                 {300, [&] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1); }},
+                 {1800,
+                  [&] {
+                    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+                    releasedAt = MsSince(pressed);
+                  }},
+                 {2200,
+                  [&] {
+                    SDL_JoystickClose(pad);
+                    SDL_JoystickDetachVirtual(0);
+                  }},
+             });
+  ASSERT_EQ(presses, 1);
+  ASSERT_FALSE(repeats.empty()) << "A held for 1.5 s never repeated";
+  // A late loop delays a repeat, never hastens one.
+  EXPECT_GE(repeats.front(), 495) << "the first repeat came before half a second";
+  EXPECT_LE(repeats.front(), 750) << "the first repeat came long after half a second";
+  const auto inFirstSecond =
+      std::count_if(repeats.begin(), repeats.end(), [&](double t) { return t < repeats.front() + 990; });
+  EXPECT_GE(inFirstSecond, 20) << "fewer than thirty repeats a second";
+  EXPECT_LE(inFirstSecond, 31) << "more than thirty repeats a second";
+  EXPECT_LE(repeats.back(), releasedAt + 40) << "A let go, and it still repeats";
+}
+
+// The autopilot waits a second on the start screen and after each crash, so
+// the title and the explosion can be seen, before it starts the next round.
+TEST_F(GamepadInTheLoop, AutopilotWaitsASecondBeforeEachRound) {
+  const Clock::time_point opened = Clock::now();
+  FormOptions options;
+  options.autopilot = true;
+  GameWindow form(options);
+  form.Create("icon");
+  // When the round starts and ends, seen from the loop every few ms.
+  std::vector<double> starts, ends;
+  Timer watch(form);
+  watch.Interval = 2;
+  watch.Redraws = false;
+  bool running = false;
+  watch.OnTimer = [&] {
+    if (form.tickTimer.Enabled() == running) return;
+    running = !running;
+    (running ? starts : ends).push_back(MsSince(opened));
+  };
+  watch.SetEnabled(true);
+  Play(form, {
+                 {1800,
+                  [&] {
+                    ASSERT_TRUE(form.tickTimer.Enabled()) << "the autopilot started no round";
+                    form.scene.shuttle.Top = 2000;  // below the floor: the round ends
+                  }},
+                 {4500, [] {}},
+             });
+  ASSERT_EQ(starts.size(), 2u) << "the autopilot did not start a round after the crash";
+  ASSERT_EQ(ends.size(), 1u);
+  // Thirty periods of 33 ms; the loop may be late, never early.
+  EXPECT_GE(starts[0], 950) << "the first round started before a second on the start screen";
+  EXPECT_LE(starts[0], 1700);
+  EXPECT_GE(starts[1] - ends[0], 950) << "the next round started before a second after the crash";
+  EXPECT_LE(starts[1] - ends[0], 1700);
 }
 
 }  // namespace

@@ -90,9 +90,13 @@ poll_until 10 sized 1024x768 || fail "F11 without a window manager: the window i
 poll_until 10 fullscreen_right || fail "F11 without a window manager: the picture is not the frame centred on black"
 poll_until 5 pointer hidden || fail "the pointer shows in fullscreen"
 xdotool mousemove_relative 5 5
+moved=$(date +%s%N)
 poll_until 5 pointer shown || fail "the pointer stayed hidden after it moved"
-# At rest again, it hides again, with no key or frame to prompt it.
-poll_until 5 pointer hidden || fail "the pointer, at rest again in fullscreen, stays shown"
+# At rest again, it hides again, with no key or frame to prompt it, after a
+# second of rest: not at once, not seconds later.
+POLL_EVERY=0.02 poll_until 5 pointer hidden || fail "the pointer, at rest again in fullscreen, stays shown"
+rested=$((($(date +%s%N) - moved) / 1000000))
+[ "$rested" -ge 900 ] && [ "$rested" -le 1800 ] || fail "the pointer hid after $rested ms at rest, not a second"
 xdotool key --window "$win" F11
 poll_until 10 sized 600x600 || fail "F11 again: the window is $(size)"
 poll_until 10 placed 424,131 || fail "back from fullscreen the window is at $(where), not 424,131"
