@@ -101,8 +101,8 @@ class Page:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
-    def frame(self):
-        """The canvas' pixels, RGB, top row first."""
+    def frame(self, size=(FRAME, FRAME)):
+        """The canvas' pixels, RGB, top row first; the canvas must be `size`."""
         import base64
         data = self.js("""
             const c = document.getElementById('canvas');
@@ -114,7 +114,7 @@ class Page:
             let s = '';
             for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
             return [c.width, c.height, btoa(s)];""")
-        if data[:2] != [FRAME, FRAME]:
+        if data[:2] != list(size):
             raise Failure(f"the canvas is {data[0]}x{data[1]}")
         return base64.b64decode(data[2])
 
@@ -234,6 +234,46 @@ def input_reaches(page, sim, src, work):
         raise Failure(f"one tap gave {rec.count('key 32')} key 32 lines:\n{rec}")
 
 
+def other_canvas_size(page, sim, src, work):
+    """A canvas SDL gives another size shows the frame fitted into it, centred on black."""
+    want = sim_frame(sim, work, "", "start")
+    page.open("")  # not muted: the simulator draws no muted mark
+    expect_frame(page, want, "the start frame")
+    width, height = 700, 500
+    if not page.js(f"const w = Module._SDL_GetWindowFromID(1); if (w) Module._SDL_SetWindowSize(w, {width}, {height});"
+                   "return w;"):
+        raise Failure("the page has no SDL window 1")
+    page.wait(10, lambda: page.js("const c = document.getElementById('canvas'); return [c.width, c.height];")
+              == [width, height], "the canvas to take the new size")
+    # 500 / 600: no whole multiple fits, so the frame is scaled to the height.
+    side, left = height, (width - height) // 2
+    # The frame scaled as SDL's nearest-pixel blit does, 16.16 fixed point.
+    step = (FRAME << 16) // side
+    fitted = bytearray(width * height * 3)
+    for y in range(side):
+        sy = (y * step + step // 2) >> 16
+        for x in range(side):
+            sx = (x * step + step // 2) >> 16
+            at, src_at = (y * width + left + x) * 3, (sy * FRAME + sx) * 3
+            fitted[at:at + 3] = want[src_at:src_at + 3]
+    got = [None]
+
+    def shown():
+        got[0] = page.frame((width, height))
+        return pixels_differ(got[0], fitted) * 100 < width * height
+    try:
+        page.wait(15, shown, "the fitted frame", every=0.3)
+    except Failure:
+        with open(os.path.join(work, "fitted.page.ppm"), "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (width, height) + got[0])
+        raise Failure(f"the {width}x{height} canvas differs from the frame fitted into it in "
+                      f"{pixels_differ(got[0], fitted)} pixels (fitted.page.ppm)")
+    bands = [got[0][(y * width + x) * 3:][:3] for y in range(0, height, 7) for x in
+             list(range(0, left, 3)) + list(range(left + side, width, 3))]
+    if any(p != b"\0\0\0" for p in bands):
+        raise Failure("the bands beside the fitted frame are not black")
+
+
 def moving(page, seconds=1.0):
     a = page.frame()
     time.sleep(seconds)
@@ -333,7 +373,7 @@ def no_webassembly(page, sim, src, work):
 
 
 CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, music, saved_recording, saved_mid_round,
-                                  no_webassembly)}
+                                  no_webassembly, other_canvas_size)}
 
 
 def main():
