@@ -68,6 +68,21 @@ class GamepadInTheLoop : public ::testing::Test {
     EXPECT_EQ(next, steps.size()) << "the loop ended before the steps";
   }
 
+  // SDL's virtual pad, a game controller with every button, plugged in.
+  static SDL_Joystick* PlugInPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    EXPECT_NE(pad, nullptr) << SDL_GetError();
+    return pad;
+  }
+
   std::filesystem::path dir_, old_;
 };
 
@@ -83,19 +98,7 @@ TEST_F(GamepadInTheLoop, AStartsAndHeldRepeatsLikeSpaceUntilReleasedOrUnplugged)
   const auto press = [&](bool down) { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0); };
   std::int32_t top = 0;
   Play(form, {
-                 {100,
-                  [&] {
-                    SDL_VirtualJoystickDesc desc{};
-                    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-                    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-                    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-                    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-                    desc.name = "test pad";
-                    const int index = SDL_JoystickAttachVirtualEx(&desc);
-                    ASSERT_GE(index, 0) << SDL_GetError();
-                    pad = SDL_JoystickOpen(index);
-                    ASSERT_NE(pad, nullptr) << SDL_GetError();
-                  }},
+                 {100, [&] { pad = PlugInPad(); }},
                  {300,
                   [&] {
                     EXPECT_TRUE(form.scene.startScreen.Visible) << "the start screen went before any press";
@@ -158,19 +161,7 @@ TEST_F(GamepadInTheLoop, HeldButtonRepeatsAfterHalfASecondThenThirtyTimesASecond
   SDL_Joystick* pad = nullptr;
   double releasedAt = 0;
   Play(form, {
-                 {100,
-                  [&] {
-                    SDL_VirtualJoystickDesc desc{};
-                    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-                    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-                    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-                    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-                    desc.name = "test pad";
-                    const int index = SDL_JoystickAttachVirtualEx(&desc);
-                    ASSERT_GE(index, 0) << SDL_GetError();
-                    pad = SDL_JoystickOpen(index);
-                    ASSERT_NE(pad, nullptr) << SDL_GetError();
-                  }},
+                 {100, [&] { pad = PlugInPad(); }},
                  {300, [&] { SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1); }},
                  {1800,
                   [&] {
