@@ -49,7 +49,7 @@ press_space_and_differs() {
 }
 differs() {
   import -silent -window "$win" "$work/$case-round.png"
-  [ "$(compare -metric AE "$work/$case-round.png" "$work/$case-start.png" null: 2>&1 || true)" != 0 ]
+  [ "$(pixels_differ "$work/$case-round.png" "$work/$case-start.png")" != 0 ]
 }
 
 # Our box sits centred over the game window and carries the red error mark.

@@ -36,7 +36,7 @@ capture() {
 }
 convert "$work/sim.bmp" -fill black -draw 'rectangle 570,570 599,599' "$work/sim.png"
 shows_start_frame() {
-  capture "$work/$1.png" && [ "$(compare -metric AE "$work/$1.png" "$work/sim.png" null: 2>&1)" = 0 ]
+  capture "$work/$1.png" && [ "$(pixels_differ "$work/$1.png" "$work/sim.png")" = 0 ]
 }
 # Whether the output shows the box: our red error mark on the white page near
 # its top left (weston's output is all red before its first picture).
@@ -84,7 +84,7 @@ dir=$work/autopilot
 mkdir -p "$dir"
 start autopilot --autopilot
 poll_until 15 capture "$work/a0.png" || fail "cannot capture the output"
-moved() { capture "$work/$2.png" && [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" != 0 ]; }
+moved() { capture "$work/$2.png" && [ "$(pixels_differ "$work/$1.png" "$work/$2.png")" != 0 ]; }
 poll_until 15 moved a0 a1 || fail "the frame does not change with the autopilot playing"
 poll_until 5 moved a1 a2 || fail "the frames stopped moving"
 cp "$work/a2.png" "$work/wayland-play.png"
