@@ -74,7 +74,7 @@ test: build sanitize-build windows web
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
-# clang-tidy over the product's sources (.clang-tidy) and clang-format's check
+# clang-tidy over the sources (.clang-tidy) and clang-format's check
 # (.clang-format), as the code passes them now.
 lint: configure
 	JOBS=$(JOBS) tools/lint.sh $(BUILD)

@@ -2,7 +2,6 @@
 # The product's sources through clang-tidy (.clang-tidy's checks, over the
 # build's compile_commands.json), then clang-format's check (tools/format.sh).
 #   tools/lint.sh [BUILD]   BUILD defaults to build; make lint configures it first
-# The tests are not in the run yet: their few findings are style.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -15,9 +14,9 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "lint: no $build/compile_commands.json (configure the build first: make configure)" >&2
   exit 2
 fi
-# The game, the simulator, the benchmarks and the generators; the web and
+# The game, the simulator, the tests, the benchmarks and the generators; the web and
 # Windows files are not in a Linux build's commands, so they are not checked here.
-dirs='app|audio|bench|game|message|platform|render|scene|sim|tools'
+dirs='app|audio|bench|game|message|platform|render|scene|sim|tests|tools'
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
