@@ -52,7 +52,7 @@ WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test check lint build configure configure-game deps asset-deps assets bench screenshot clean install uninstall package deb \
+.PHONY: run test check lint build build-game configure configure-game deps asset-deps assets bench screenshot clean install uninstall package deb \
         sanitize-build fuzz soak windows test-windows bench-windows web test-web serve-web bench-web
 
 # Only what the game needs (the game and its launcher, which builds the game):
@@ -97,6 +97,11 @@ configure: deps
 configure-game:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(GAME_PACKAGES)"
 	$(CONFIGURE)
+
+# The programs without the test tools (the tests too where they are configured):
+# what `make install` installs.
+build-game: configure-game
+	cmake --build $(BUILD) -j $(JOBS)
 
 # corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
 # zip and an installer in $(WINDOWS_BUILD)/. The libraries are built from
@@ -240,7 +245,7 @@ PACKAGE_BUILD ?= build-package
 # CMake reads no CPPFLAGS, so the preprocessor's flags (fortify) join the compilers'.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-install: build
+install: build-game
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed.txt
 
