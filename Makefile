@@ -17,12 +17,23 @@ SOURCE_DATE_EPOCH := $(shell { [ -e .git ] && git log -1 --format=%ct; } 2>/dev/
 endif
 export SOURCE_DATE_EPOCH
 
-# Build and run-time needs of the game, the simulator and the tests.
-PACKAGES := build-essential cmake pkg-config \
-            libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
-            libgtest-dev libbenchmark-dev \
-            xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox weston \
-            desktop-file-utils appstream mandoc strace bindfs x11-xserver-utils clang-format
+# What the game needs to build and run (`make run` installs only these): the
+# compiler, CMake, SDL2 and its satellites (SDL2_mixer brings mpg123), fontconfig
+# with a face for the labels, and Xlib (the error box asks the X server which
+# keys are down).
+GAME_PACKAGES := build-essential cmake pkg-config \
+                 libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core \
+                 libmpg123-dev libx11-dev
+# What the tests and benchmarks need besides (`make test`, `make check`, `make
+# build`): GoogleTest and Google Benchmark; Xvfb and the X tools that drive and
+# photograph the real window; tesseract reads the error box's text; openbox and
+# weston are the window manager and the Wayland session; strace and bindfs
+# delay and move the music file; desktop-file-utils, appstream and mandoc check
+# the installed files; clang-format and clang-tidy check the sources.
+TEST_PACKAGES := libgtest-dev libbenchmark-dev \
+                 xvfb xdotool x11-utils x11-xserver-utils imagemagick tesseract-ocr openbox weston \
+                 desktop-file-utils appstream mandoc strace bindfs clang-format clang-tidy
+PACKAGES := $(GAME_PACKAGES) $(TEST_PACKAGES)
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
@@ -41,12 +52,12 @@ WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).
 ASSET_PACKAGES := libmp3lame-dev libfreetype-dev zlib1g-dev lame
 
-.PHONY: run test check build configure deps asset-deps assets bench screenshot clean install uninstall package deb \
+.PHONY: run test check lint build build-game configure configure-game deps asset-deps assets bench screenshot clean install uninstall package deb \
         sanitize-build fuzz soak windows test-windows bench-windows web test-web serve-web bench-web
 
 # Only what the game needs (the game and its launcher, which builds the game):
 # a newcomer sees the window long before the tests would have built.
-run: configure
+run: configure-game
 	cmake --build $(BUILD) -j $(JOBS) --target corvane
 	$(BUILD)/corvane
 
@@ -63,14 +74,34 @@ test: build sanitize-build windows web
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
+# clang-tidy over the sources (.clang-tidy) and clang-format's check
+# (.clang-format), as the code passes them now.
+lint: configure
+	JOBS=$(JOBS) tools/lint.sh $(BUILD)
+
 # The Linux tree knows where the Windows and web trees are, so its ctest runs the
 # windows and web tests too (they skip while those are not built).
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The tests and the benchmarks are asked for by name here; `make run`'s
+# configure leaves them to CMake, which builds them only where GoogleTest is
+# installed, so a first run needs none of the test tools.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) \
-	  -DCORVANE_WEB_BUILD=$(abspath $(WEB_BUILD))
+	$(CONFIGURE) -DBUILD_TESTING=ON -DCORVANE_BUILD_BENCHMARKS=ON \
+	  -DCORVANE_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) -DCORVANE_WEB_BUILD=$(abspath $(WEB_BUILD))
+
+configure-game:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(GAME_PACKAGES)"
+	$(CONFIGURE)
+
+# The programs without the test tools (the tests too where they are configured):
+# what `make install` installs.
+build-game: configure-game
+	cmake --build $(BUILD) -j $(JOBS)
 
 # corvane.exe and corvane-sim.exe cross-built for 64-bit Windows, packed as a
 # zip and an installer in $(WINDOWS_BUILD)/. The libraries are built from
@@ -216,7 +247,7 @@ PACKAGE_BUILD ?= build-package
 # CMake reads no CPPFLAGS, so the preprocessor's flags (fortify) join the compilers'.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-install: build
+install: build-game
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed.txt
 

@@ -66,7 +66,7 @@ BENCHMARK(BM_SimAutopilotTick)->Repetitions(9)->ReportAggregatesOnly(true);
 }  // namespace
 
 // One round played by the autopilot until 42 passes or a crash; returns passes.
-int AutopilotRound(SimOptions o) {
+int AutopilotRound(const SimOptions& o) {
   std::ostringstream quiet;
   Simulator sim(o, quiet);
   sim.Auto(1);

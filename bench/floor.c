@@ -2,7 +2,10 @@
  * does to show what the game shows. A 600 x 600 window presented through its
  * surface every 33 ms (filled, so the floor holds no picture of its own),
  * SDL_mixer playing an MP3 in a loop from a file loaded with Mix_LoadMUS.
- * Nothing of the game: no pictures, no fonts, no rules.
+ * Nothing of the game: no pictures, no fonts, no rules. What the game's
+ * start-up leaves out, the floor leaves out too, so the two are held to the
+ * same work: the X input method's compose table is skipped during SDL_Init,
+ * and the music starts after the first frame is shown.
  *
  *   usage: corvane-floor MP3 [CHUNK]
  *
@@ -38,16 +41,23 @@ int main(int argc, char** argv) {
 
   /* The same window path as the game: the window surface, no OpenGL. */
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("cannot start SDL video", SDL_GetError());
+  /* As the game: no compose table for the input method SDL opens, the
+   * caller's setting back afterwards. */
+  const char* compose = getenv("XCOMPOSEFILE");
+  char* composeWas = compose ? strdup(compose) : NULL;
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (composeWas) {
+    setenv("XCOMPOSEFILE", composeWas, 1);
+    free(composeWas);
+  } else {
+    unsetenv("XCOMPOSEFILE");
+  }
+  if (started != 0) return Fail("cannot start SDL video", SDL_GetError());
   SDL_Window* window =
       SDL_CreateWindow("Corvane floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 600, 600, SDL_WINDOW_HIDDEN);
   if (!window) return Fail("cannot open a window", SDL_GetError());
-
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail("cannot start audio", SDL_GetError());
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, chunk) != 0) return Fail("cannot open the audio device", Mix_GetError());
-  Mix_Music* music = Mix_LoadMUS(argv[1]);
-  if (!music) return Fail(argv[1], Mix_GetError());
-  if (Mix_PlayMusic(music, -1) != 0) return Fail("cannot play", Mix_GetError());
+  Mix_Music* music = NULL;
 
   SDL_ShowWindow(window);
   const long long period = 33000000LL;
@@ -66,6 +76,15 @@ int main(int argc, char** argv) {
         fprintf(log, "frame %lld %lld %lld\n", Ns(CLOCK_MONOTONIC), Ns(CLOCK_REALTIME), Ns(CLOCK_PROCESS_CPUTIME_ID));
         fclose(log);
       }
+    }
+    if (!shown) {
+      /* The music once the first frame is shown, as the game starts it. */
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail("cannot start audio", SDL_GetError());
+      if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, chunk) != 0)
+        return Fail("cannot open the audio device", Mix_GetError());
+      music = Mix_LoadMUS(argv[1]);
+      if (!music) return Fail(argv[1], Mix_GetError());
+      if (Mix_PlayMusic(music, -1) != 0) return Fail("cannot play", Mix_GetError());
     }
     shown = 1;
 

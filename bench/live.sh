@@ -9,8 +9,10 @@
 # First, START_RUNS (15) starts of each: the time from starting the process to
 # its first frame shown, wall and the process's CPU. Then LIVE_RUNS (3) runs of each for LIVE_SECONDS (20)
 # seconds, the game playing itself (--autopilot): CPU of the whole process and
-# of each thread, peak resident memory, and the game's tick interval, its
-# deviation from the 33 ms period and the periods skipped.
+# of each thread, the X server's CPU over the same seconds (every frame the
+# program presents is work the server does for it, so a program that presents
+# more is charged for it), peak resident memory, and the game's tick interval,
+# its deviation from the 33 ms period and the periods skipped.
 #
 # Both write the moment of their first frame to the file named by
 # CORVANE_TICK_LOG, the game its timer's deadlines and expiries too. Sound goes
@@ -92,9 +94,9 @@ for run in $(seq "$runs"); do
   for who in $order; do
     log=$work/$who.ticks.$run
     launch "$who" "$log"
-    threads_of $pid >threads0; w0=${EPOCHREALTIME/./}
+    threads_of $pid >threads0; threads_of "$xvfb" >server0; w0=${EPOCHREALTIME/./}
     sleep "$seconds"
-    threads_of $pid >threads1; w1=${EPOCHREALTIME/./}
+    threads_of $pid >threads1; threads_of "$xvfb" >server1; w1=${EPOCHREALTIME/./}
     rss=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
     stop
     wall_s=$(awk -v a="$w0" -v b="$w1" 'BEGIN {print (b - a) / 1e6}')
@@ -102,10 +104,13 @@ for run in $(seq "$runs"); do
     join <(sort threads0) <(sort threads1) | awk -v s="$wall_s" '
       {sub("/.*", "", $1); d[$1] += $3 - $2} END {for (n in d) printf "%s %.2f\n", n, 100 * d[n] / 1e9 / s}' >threads.$run
     awk '{s += $2} END {printf "%.2f\n", s}' threads.$run >>"$who.cpu"
+    join <(sort server0) <(sort server1) | awk -v s="$wall_s" '{d += $3 - $2} END {printf "%.2f\n", 100 * d / 1e9 / s}' \
+      >>"$who.server"
+    paste "$who.cpu" "$who.server" | tail -n1 | awk '{printf "%.2f\n", $1 + $2}' >>"$who.both"
     cat threads.$run >>"$who.threads"
     awk -v k="$rss" 'BEGIN {printf "%.1f\n", k / 1024}' >>"$who.rss"
-    [ "$who" = game ] || { printf '  run %d, floor: CPU %s %% of a core; peak RSS %s MB\n' \
-                             "$run" "$(tail -n1 floor.cpu)" "$(tail -n1 floor.rss)"; continue; }
+    [ "$who" = game ] || { printf '  run %d, floor: CPU %s %% of a core, X server %s %%; peak RSS %s MB\n' \
+                             "$run" "$(tail -n1 floor.cpu)" "$(tail -n1 floor.server)" "$(tail -n1 floor.rss)"; continue; }
 
     # The tick timer is the window's first timer. Within each enabled stretch: intervals
     # between expiries, and whether each deadline lies on the stretch's 33 ms grid.
@@ -127,8 +132,8 @@ for run in $(seq "$runs"); do
     p99=$(awk '{d = $1 - 33; print d < 0 ? -d : d}' "ivals.$run" | sort -g | awk '{v[NR] = $1} END {i = int(NR * 0.99) + 1; if (i > NR) i = NR; printf "%.3f", v[i]}')
     echo "$mean" >>mean.all; echo "$per" >>per.all; echo "$p50" >>p50.all; echo "$p99" >>p99.all
     echo "$skipped" >>skipped.all; echo "$restarts" >>restarts.all
-    printf '  run %d, game: CPU %s %% of a core; ticks %d, interval mean %s ms (%s ms a period), |deviation from 33 ms| p50 %s ms p99 %s ms, skipped %d, restarts off the grid %d; peak RSS %s MB\n' \
-      "$run" "$(tail -n1 game.cpu)" "$ticks" "$mean" "$per" "$p50" "$p99" "$skipped" "$restarts" "$(tail -n1 game.rss)"
+    printf '  run %d, game: CPU %s %% of a core, X server %s %%; ticks %d, interval mean %s ms (%s ms a period), |deviation from 33 ms| p50 %s ms p99 %s ms, skipped %d, restarts off the grid %d; peak RSS %s MB\n' \
+      "$run" "$(tail -n1 game.cpu)" "$(tail -n1 game.server)" "$ticks" "$mean" "$per" "$p50" "$p99" "$skipped" "$restarts" "$(tail -n1 game.rss)"
   done
 done
 
@@ -164,3 +169,5 @@ row "start to first frame shown, wall" first ms "<= 1.15"
 row "start to first frame shown, CPU" firstcpu ms "<= 1.15"
 row "peak resident memory" rss MB "<= 1.50"
 row "CPU while playing, % of a core" cpu %
+row "the X server meanwhile" server %
+row "CPU playing + X server" both %

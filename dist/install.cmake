@@ -61,8 +61,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small one-window arcade game. A space shuttle holds its place near the left
 edge while columns of asteroids scroll in from the right. Gravity pulls it down
 ever faster; the space bar gives it a short upward boost. Every pair of columns
-passed scores a point, and a hidden message is earned by passing 42 columns in
-one round.
+passed scores a point, and a hidden message is earned by passing 42 pairs of
+columns in one round.
 .
 corvane-sim runs the same game without a window, driven by a script.")
 include(CPack)

@@ -20,34 +20,15 @@ constexpr Sprite Scene::*kNoSprite = nullptr;
 
 }  // namespace
 
+// One row an object, in painting order: the table is read by eye against the
+// game, so it keeps its columns (clang-format would break some rows apart).
+// clang-format off
 // traceName, sprite, label, left, top, width, height, visible, transparent, picture, caption, font
 const std::array<SceneRow, 22> kSceneTable{{
     {"Image18", &S::backdrop, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, false, Picture::Backdrop, {}, kNoFont},
     {"Image15", &S::fastStarsA, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars2, {}, kNoFont},
-    {"Image16",
-     &S::fastStarsB,
-     kNoLabel,
-     kFrameSize,
-     0,
-     kFrameSize,
-     kFrameSize,
-     true,
-     true,
-     Picture::None,
-     {},
-     kNoFont},
-    {"Image14",
-     &S::slowStarsB,
-     kNoLabel,
-     kFrameSize,
-     0,
-     kFrameSize,
-     kFrameSize,
-     true,
-     true,
-     Picture::None,
-     {},
-     kNoFont},
+    {"Image16", &S::fastStarsB, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
+    {"Image14", &S::slowStarsB, kNoLabel, kFrameSize, 0, kFrameSize, kFrameSize, true, true, Picture::None, {}, kNoFont},
     {"Image13", &S::slowStarsA, kNoLabel, 0, 0, kFrameSize, kFrameSize, true, true, Picture::Stars1, {}, kNoFont},
     {"Image2", &S::pair1Upper, kNoLabel, -890, 0, 100, 600, true, true, Picture::Obstacle, {}, kNoFont},
     {"Image3", &S::pair1Lower, kNoLabel, -890, 440, 100, 700, true, true, Picture::None, {}, kNoFont},
@@ -67,6 +48,7 @@ const std::array<SceneRow, 22> kSceneTable{{
     {"Label3", kNoSprite, &S::bestScoreValue, 560, 8, 10, 16, false, true, Picture::None, "0", kRecordFont},
     {"Label4", kNoSprite, &S::bestScoreCaption, 496, 8, 64, 16, false, true, Picture::None, "Record:", kRecordFont},
 }};
+// clang-format on
 
 Scene Scene::Create() {
   Scene scene;

@@ -227,7 +227,7 @@ std::string Simulator::TraceLine(const char* ev, std::optional<std::uint16_t> ke
 
 void Simulator::AppendTraceLine(std::string& o, const char* ev, std::optional<std::uint16_t> key) const {
   const GameState& s = game_.state;
-  o += "{\"ev\":\"";
+  o += R"({"ev":")";
   o += ev;
   o += '"';
   if (key) {

@@ -10,19 +10,11 @@ begin_window_test "$work"
 start_game env SDL_AUDIODRIVER=dummy "$game" --autopilot
 
 # The message box: its top rows are the window colour (black) and it holds white text.
-shown() {
-  import -silent -window "$win" shot.png 2>/dev/null || return 1
-  local edge text
-  edge=$(convert shot.png -crop 150x2+184+504 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
-  text=$(convert shot.png -crop 262x24+184+504 +repage -colorspace gray -threshold 80% -format '%[fx:mean]' info:)
-  awk -v e="$edge" -v t="$text" 'BEGIN { exit !(e == 0 && t > 0.04) }'
-}
+shown() { import -silent -window "$win" shot.png 2>/dev/null && message_in shot.png; }
 
 start=$SECONDS
 # A screenshot a second is plenty, and leaves the game its CPU.
 POLL_EVERY=1 poll_until 150 shown || fail "no message after $((SECONDS - start)) s"
 echo "message shown after about $((SECONDS - start)) s"
-kill -TERM "$pid"
-wait "$pid" || fail "the game exited with status $?"
-pid=""
+close_game
 echo "autopilot reveal test passed"

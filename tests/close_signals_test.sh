@@ -13,7 +13,6 @@ fonts=$3
 begin_window_test "$work" "$fonts"
 kind=ours  # SDL's own box is not used on X11
 
-gone() { ! kill -0 "$1" 2>/dev/null; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 no_windows() { [ -z "$(corvane_windows)" ]; }
 # Whether the game's main thread blocks SIGHUP, SIGINT and SIGTERM: it routes them.

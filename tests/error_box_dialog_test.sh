@@ -30,7 +30,7 @@ windows_found() {
 painted() {
   import -silent -window "$game_win" shot.png 2>/dev/null &&
     convert shot.png -crop 600x40+0+0 +repage shot-top.png &&
-    [ "$(compare -metric AE shot-top.png start-top.png null: 2>&1 || true)" = 0 ]
+    [ "$(pixels_differ shot-top.png start-top.png)" = 0 ]
 }
 
 check_box() {  # check_box NAME: with a foreign Intro.mp3 in the way

@@ -14,7 +14,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 XVFB_SCREEN=1024x600x24 begin_window_test "$work" "$fonts"
 on_exit() { xdotool keyup Return 2>/dev/null || true; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
   /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}'; }
 
@@ -58,10 +57,5 @@ xdotool key Return
 poll_until 5 no_error_box || fail "the box did not close on a Return pressed after it showed"
 win=$(wait_game_window)
 [ -n "$win" ] || fail "the game window did not come up"
-kill -TERM "$pid"
-poll_until 10 gone "$pid" || fail "the game did not close on SIGTERM"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "exit status $status"
+close_game "" "$work/game.out"
 echo "error box test passed ($fonts fonts)"

@@ -8,7 +8,6 @@ work=$2
 . "$(dirname "$0")/xvfb_lib.sh"
 begin_window_test "$work"
 export SDL_AUDIODRIVER=dummy
-gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # ignored SIGNAL HOW...: the game started by HOW ignores SIGNAL, and closes on SIGTERM.
 for c in "HUP nohup" "INT background"; do
@@ -23,12 +22,7 @@ for c in "HUP nohup" "INT background"; do
   sleep 2
   gone "$pid" && fail "$how: SIG$sig, which was ignored at start, closed the game: $(cat game.out)"
   [ -n "$(game_window_id)" ] || fail "$how: the window went after SIG$sig"
-  kill -TERM "$pid"
-  poll_until 20 gone "$pid" || fail "$how: SIGTERM did not close the game"
-  status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" = 0 ] || fail "$how: status $status after SIGTERM: $(cat game.out)"
+  close_game "$how"
   cd ..
   echo "$how: SIG$sig stayed ignored"
 done

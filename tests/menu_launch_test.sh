@@ -50,9 +50,10 @@ for row in "${cases[@]}"; do
   found=$(find "$work" -name Intro.mp3 | sort)
   [ "$found" = "$where/Intro.mp3" ] || fail "$name: Intro.mp3 found at: $found"
   if [ "$say" = - ]; then
-    # The one-line note on SDL's dummy audio driver is expected; nothing else.
-    said=$(grep -v "^corvane: note: running on SDL's dummy audio driver" "$work/$name.out" || true)
-    [ -z "$said" ] || fail "$name: the game said: $said"
+    # Silent but for one line: the note that SDL's dummy audio driver plays
+    # nothing, said once (the game explains why it is not heard).
+    note="corvane: note: running on SDL's dummy audio driver: nothing is heard"
+    [ "$(cat "$work/$name.out")" = "$note" ] || fail "$name: the game said, instead of the one note: $(cat "$work/$name.out")"
   else
     grep -q "$say" "$work/$name.out" || fail "$name: the game did not say \"$say\": $(cat "$work/$name.out")"
   fi

@@ -41,7 +41,6 @@ box_reads() {
   [ $((found * 4)) -ge $((${#want[@]} * 3)) ]
 }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 # Space again and again until the frame moves: a key sent just as the window
 # takes over from the box may be refused (xdotool says so) or lost.
 press_space_and_differs() {
@@ -50,7 +49,7 @@ press_space_and_differs() {
 }
 differs() {
   import -silent -window "$win" "$work/$case-round.png"
-  [ "$(compare -metric AE "$work/$case-round.png" "$work/$case-start.png" null: 2>&1 || true)" != 0 ]
+  [ "$(pixels_differ "$work/$case-round.png" "$work/$case-start.png")" != 0 ]
 }
 
 # Our box sits centred over the game window and carries the red error mark.

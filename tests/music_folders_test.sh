@@ -43,7 +43,6 @@ only_ours_added() {
   [ -z "$(comm -23 <(echo "$before") <(echo "$now"))" ] &&
     [ -z "$(comm -13 <(echo "$before") <(echo "$now") | grep -Ev '^\./Intro\.mp3(\.corvane-[A-Za-z0-9]{6})? f ')" ]
 }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 # As it was, once a FUSE folder has dropped the files a closed game held open.
 unchanged() { poll_until 5 eval '[ "$(snapshot)" = "$before" ]' || fail "$1: the folder changed: $(diff <(echo "$before") <(snapshot) || true)"; }
 # heard FILE: FILE holds two seconds of sound that is not all silence.

@@ -33,7 +33,7 @@ import -silent -window "$win" muted.png
 corner() { convert "$1" -crop 100x40+0+560 +repage "$2"; }
 rest() { convert "$1" -fill black -draw 'rectangle 0,560 99,599' "$2"; }
 corner muted.png a.png; corner "$start_bmp" b.png
-[ "$(compare -metric AE a.png b.png null: 2>&1 || true)" != 0 ] || fail "no mark while muted"
+[ "$(pixels_differ a.png b.png)" != 0 ] || fail "no mark while muted"
 rest muted.png a.png; rest "$start_bmp" b.png
-[ "$(compare -metric AE a.png b.png null: 2>&1 || true)" = 0 ] || fail "the muted mark covers more than its corner"
+[ "$(pixels_differ a.png b.png)" = 0 ] || fail "the muted mark covers more than its corner"
 echo "mute test passed"

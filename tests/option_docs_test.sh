@@ -17,7 +17,7 @@ readme_options() {
 }
 table_options() { "$optdoc" names "$@" | LC_ALL=C sort -u; }
 
-readme=$(readme_options 'Options (`corvane --help`):')
+readme=$(readme_options 'Options (`corvane --help`')
 [ "$readme" = "$(table_options corvane)" ] || fail "README's table of the game's options is not the option table:
 $(diff <(echo "$readme") <(table_options corvane))"
 # corvane-sim's are named in a paragraph that names some twice and leaves out --help.

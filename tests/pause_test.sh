@@ -13,12 +13,11 @@ viewable() { xwininfo -id "$win" | grep -q IsViewable; }
 poll_until 10 viewable || fail "the window is not shown"
 xdotool windowfocus --sync "$win"
 shot() { import -silent -window "$win" "$1" 2>/dev/null; }
-differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-moving() { shot m1.png && sleep 0.2 && shot m2.png && [ "$(differ m1.png m2.png)" != 0 ]; }
+moving() { shot m1.png && sleep 0.2 && shot m2.png && [ "$(pixels_differ m1.png m2.png)" != 0 ]; }
 # Held still for a second: two screenshots that far apart are the same.
 held() {
   shot "$1.a.png" && sleep 1 && shot "$1.b.png" || fail "$1: no screenshot"
-  [ "$(differ "$1.a.png" "$1.b.png")" = 0 ] || fail "$1: the frame moved while paused"
+  [ "$(pixels_differ "$1.a.png" "$1.b.png")" = 0 ] || fail "$1: the frame moved while paused"
 }
 # The autopilot starts a round a second after the window opens.
 poll_until 10 moving || fail "no round is running"
@@ -37,9 +36,7 @@ xdotool windowfocus --sync "$win"
 xdotool key --window "$win" space
 poll_until 10 moving || fail "Space did not resume the round"
 
-kill -TERM "$pid"
-wait "$pid" || fail "the game exited with status $?"
-pid=""
+close_game
 # The tick timer (timer 0) was still for as long as each pause lasted: two gaps of a
 # second and more between its expiries, each ended by a fresh start.
 gaps=$(awk '$1 == "start" && $2 == 0 { if (last && $3 - last > 1.2e9) n++ } $1 == "tick" && $2 == 0 { last = $4 }

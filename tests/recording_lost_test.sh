@@ -6,10 +6,8 @@
 set -euo pipefail
 game=$1
 work=$2
-. "$(dirname "$0")/xvfb_lib.sh"
-begin_window_test "$work"
-export SDL_AUDIODRIVER=dummy
 . "$(dirname "$0")/replay_lib.sh"
+begin_recording_test "$work"
 
 start_game_window "$game" --record deleted.sim
 rm deleted.sim

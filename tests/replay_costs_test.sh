@@ -6,10 +6,8 @@ set -euo pipefail
 game=$1
 sim=$2
 work=$3
-. "$(dirname "$0")/xvfb_lib.sh"
-begin_window_test "$work"
-export SDL_AUDIODRIVER=dummy
 . "$(dirname "$0")/replay_lib.sh"
+begin_recording_test "$work"
 
 printf 'seed 1\nauto 1000000000\n' >endless.sim
 # The check used to run every period first (minutes, then out of memory).

@@ -8,15 +8,13 @@ set -euo pipefail
 game=$1
 sim=$2
 work=$3
-. "$(dirname "$0")/xvfb_lib.sh"
-begin_window_test "$work"
+. "$(dirname "$0")/replay_lib.sh"
+begin_recording_test "$work"
 mkdir full
 if ! unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs full' 2>/dev/null; then
   echo "SKIP: no user and mount namespaces here for a small disk"
   exit 77
 fi
-export SDL_AUDIODRIVER=dummy
-. "$(dirname "$0")/replay_lib.sh"
 
 # The shell becomes the game (exec), so $pid is the game's.
 start_game_window unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs full && exec "$0" --record full/rec.sim' "$game"

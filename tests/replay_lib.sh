@@ -1,7 +1,13 @@
-# Sourced by the recording tests after xvfb_lib.sh: the game window whatever
-# its caption, screenshots, and starting and closing a recorded game.
+# Sourced by the recording tests: xvfb_lib.sh's window tests, with the game
+# window whatever its caption, screenshots, and starting a recorded game.
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
-pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# begin_recording_test WORK: begin_window_test's start, with the game silent.
+begin_recording_test() {
+  begin_window_test "$1"
+  export SDL_AUDIODRIVER=dummy
+}
+
 shot() { import -silent -window "$win" "$1" 2>/dev/null; }
 caption() { xprop -id "$win" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
 # The window stops changing once the round has crashed and no key comes.
@@ -20,10 +26,5 @@ start_game_window() {
   pid=$!
   poll_until 10 has_window || fail "no game window; the game said: $(cat game.out)"
   win=$(find_window)
-}
-close_game() {
-  kill -TERM "$pid"
-  wait "$pid" || fail "the game exited with status $?: $(cat game.out)"
-  pid=""
 }
 

@@ -6,20 +6,12 @@ set -euo pipefail
 game=$1
 sim=$2
 work=$3
-. "$(dirname "$0")/xvfb_lib.sh"
-begin_window_test "$work"
-export SDL_AUDIODRIVER=dummy
 . "$(dirname "$0")/replay_lib.sh"
+begin_recording_test "$work"
 
 # The message's box: the message label's place (Label2), black along its top and holding white text.
 message() { convert "$1" -crop 262x24+184+504 +repage "$2"; }
-shown() {
-  shot shot.png || return 1
-  local edge text
-  edge=$(convert shot.png -crop 150x2+184+504 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
-  text=$(convert shot.png -crop 262x24+184+504 +repage -colorspace gray -threshold 80% -format '%[fx:mean]' info:)
-  awk -v e="$edge" -v t="$text" 'BEGIN { exit !(e == 0 && t > 0.04) }'
-}
+shown() { shot shot.png && message_in shot.png; }
 
 start_game_window "$game" --autopilot --record auto.sim
 start=$SECONDS

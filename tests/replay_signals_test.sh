@@ -12,7 +12,6 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$here/xvfb_lib.sh"  # poll_until
 unset DISPLAY WAYLAND_DISPLAY
-gone() { ! kill -0 "$1" 2>/dev/null; }
 printf 'seed 3\nkey 32\ntick 40\n' >long.sim
 
 for sig in INT TERM; do

@@ -9,11 +9,8 @@ set -euo pipefail
 game=$1
 sim=$2
 work=$3
-. "$(dirname "$0")/xvfb_lib.sh"
-begin_window_test "$work"
-export SDL_AUDIODRIVER=dummy
-
 . "$(dirname "$0")/replay_lib.sh"
+begin_recording_test "$work"
 
 # 1. A player: space about every half second, which keeps the shuttle near its
 # height, at irregular times, with other keys between; several rounds.

@@ -13,35 +13,6 @@ begin_window_test "$work"
 
 # The frame after one key (A shows the best score), as the simulator draws it.
 printf 'key 65\n' | "$sim" --dump-frame frame.bmp -
-differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-# start_sized WxH COMMAND...: like start_game, for a window of another size.
-start_sized() {
-  local size=$1
-  shift
-  "$@" >game.out 2>&1 &
-  pid=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --pid "$pid" 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && [ "$(xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')" = "$size" ] && break
-    win=""
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no ${size} window appeared; the game said: $(cat game.out)"
-  viewable() { xwininfo -id "$win" | grep -q IsViewable; }
-  poll_until 30 viewable || fail "the window was not shown in 30 s"
-}
-stop_game() {
-  kill -TERM "$pid"
-  wait "$pid" || fail "the game exited with status $?"
-  pid=""
-}
-where() { xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x "," y}'; }
-size() { xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
-sized() { [ "$(size)" = "$1" ]; }
-shows() {  # shows PICTURE: the window's content is exactly that picture
-  import -silent -window "$win" shot.png 2>/dev/null && [ "$(differ shot.png "$1")" = 0 ]
-}
 # A shows the best score; pressed until it does, since a loaded machine may
 # still be busy bringing the window up. Pressing it again changes nothing.
 shows_after_a() { xdotool key --window "$win" a && shows "$1"; }
@@ -49,9 +20,9 @@ shows_after_a() { xdotool key --window "$win" a && shows "$1"; }
 # --scale 2: nearest-neighbour x2 of the simulator's frame, at the usual place.
 convert frame.bmp -scale 200% frame2.png
 start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale 2
-poll_until 10 shows_after_a frame2.png || fail "--scale 2 is not the frame doubled ($(differ shot.png frame2.png) pixels differ)"
+poll_until 10 shows_after_a frame2.png || fail "--scale 2 is not the frame doubled ($(pixels_differ shot.png frame2.png) pixels differ)"
 [ "$(where)" = 512,131 ] || fail "--scale 2 window at $(where), not 512,131"
-stop_game
+close_game
 # A round replayed at --scale 2 to its crash: the window rewrites only what
 # changed from frame to frame, and after a few hundred frames of stars and
 # columns moving it must still show the simulator's last frame doubled.
@@ -61,45 +32,33 @@ convert crashed.bmp -scale 200% crashed2.png
 start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale 2 --replay crash.sim
 replayed() { xprop -id "$win" _NET_WM_NAME 2>/dev/null | grep -q '= "Corvane"$'; }
 POLL_EVERY=0.5 poll_until 60 replayed || fail "the replay at --scale 2 did not end"
-poll_until 10 shows crashed2.png || fail "--scale 2 after a replayed round is not the simulator's frame doubled ($(differ shot.png crashed2.png) pixels differ)"
-stop_game
+poll_until 10 shows crashed2.png || fail "--scale 2 after a replayed round is not the simulator's frame doubled ($(pixels_differ shot.png crashed2.png) pixels differ)"
+close_game
 # auto on 2560 x 1440: 1200 fits, 1800 does not.
 start_sized 1200x1200 env SDL_AUDIODRIVER=dummy "$game" --scale auto
-stop_game
+close_game
 kill "$xvfb"
 
 # A 1024 x 600 screen: the window moves in from 512,131 to fit.
 XVFB_SCREEN=1024x600x24 start_xvfb
 start_sized 600x600 env SDL_AUDIODRIVER=dummy "$game" --scale auto
 [ "$(where)" = 424,0 ] || fail "on 1024 x 600 the window is at $(where), not 424,0"
-stop_game
+close_game
 kill "$xvfb"
 
 # 1920 x 1080 under a window manager: fullscreen and back.
 XVFB_SCREEN=1920x1080x24 start_xvfb
-# Openbox announces itself on the root window before it is ready: a window
-# mapped in that gap is never mapped at all (and SDL waits for it for ever), so
-# wait for the command openbox runs once its start-up is over.
-openbox --startup "touch $PWD/wm.ready" >wm.out 2>&1 &
-wm=$!
-on_exit() { kill "$wm" 2>/dev/null || true; }
-poll_until 10 test -e wm.ready || fail "the window manager did not start: $(cat wm.out)"
+on_exit() { [ -z "${wm:-}" ] || kill "$wm" 2>/dev/null || true; }
+start_openbox
 start_sized 600x600 env SDL_AUDIODRIVER=dummy "$game"
 poll_until 10 shows_after_a frame.bmp || fail "the window does not show the frame"
 xdotool key --window "$win" F11
 poll_until 10 sized 1920x1080 || fail "F11 did not go fullscreen ($(size))"
 # 1080 / 600 = 1.8: the frame is doubled, then smoothed down to 1080 x 1080.
 convert frame.bmp -scale 200% -resize 1080x1080 frame-fs.png
-fullscreen_right() {
-  import -silent -window "$win" fs.png 2>/dev/null || return 1
-  convert fs.png -crop 1080x1080+420+0 +repage picture.png
-  # Black margins: the whole shot but the picture is black.
-  [ "$(convert fs.png -fill black -draw 'rectangle 420,0 1499,1079' -format '%[fx:maxima]' info:)" = 0 ] &&
-    [ "$(compare -metric RMSE picture.png frame-fs.png null: 2>&1 | sed 's/.*(\(.*\))/\1/' | awk '{print ($1 < 0.03)}')" = 1 ]
-}
-poll_until 10 fullscreen_right || fail "the fullscreen picture is not the frame centred on black ($(compare -metric RMSE picture.png frame-fs.png null: 2>&1))"
+poll_until 10 fullscreen_shows 1920x1080 frame-fs.png || fail "the fullscreen picture is not the frame centred on black ($(compare -metric RMSE picture.png frame-fs.png null: 2>&1))"
 xdotool key --window "$win" alt+Return
 poll_until 10 sized 600x600 || fail "Alt+Return did not leave fullscreen ($(size))"
-poll_until 10 shows frame.bmp || fail "back in the window, the frame is not as before ($(differ shot.png frame.bmp) pixels differ)"
-stop_game
+poll_until 10 shows frame.bmp || fail "back in the window, the frame is not as before ($(pixels_differ shot.png frame.bmp) pixels differ)"
+close_game
 echo "screens test passed"

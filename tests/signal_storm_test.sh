@@ -11,7 +11,6 @@ early=${4:-early}  # "none": the storm only (LeakSanitizer cannot stop a traced 
 . "$(dirname "$0")/xvfb_lib.sh"
 begin_window_test "$work"
 
-gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # A storm: signals sent as fast as the shell can until the game has gone, so
 # that many come while it shuts SDL down.

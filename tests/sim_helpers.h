@@ -24,7 +24,7 @@ inline SimOptions Seed(std::uint64_t seed) {
 
 // A simulator whose trace, if any, goes to a string.
 struct Sim {
-  explicit Sim(SimOptions o = Gaps({225})) : sim(o, out) {}
+  explicit Sim(const SimOptions& o = Gaps({225})) : sim(o, out) {}
   Simulator* operator->() { return &sim; }
   Scene& scene() { return sim.game().scene; }
   GameState& state() { return sim.game().state; }

@@ -8,8 +8,8 @@
 namespace corvane {
 namespace {
 
-int PassesInOneRound(SimOptions options, int ticks) {
-  testing::Sim sim(std::move(options));
+int PassesInOneRound(const SimOptions& options, int ticks) {
+  testing::Sim sim(options);
   sim->Auto(1);
   for (int i = 1; i < ticks && sim->TimerEnabled(); ++i) sim->Auto(1);
   return sim->TimerEnabled() || sim.state().CrashMarker == 0 ? sim.state().Score : -sim.state().Score;

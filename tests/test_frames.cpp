@@ -70,8 +70,8 @@ TEST(Frames, ComposedFramesMatchTheRecordedChecksums) {
     } else {
       std::ofstream(script) << c.script;
     }
-    const std::string cmd =
-        std::string(CORVANE_SIM_PATH) + " --gaps " + kGaps + " --dump-frame " + base + ".bmp " + script;
+    std::string cmd = CORVANE_SIM_PATH;
+    cmd.append(" --gaps ").append(kGaps).append(" --dump-frame ").append(base).append(".bmp ").append(script);
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     SDL_Surface* frame = SDL_LoadBMP((base + ".bmp").c_str());
     ASSERT_NE(frame, nullptr) << SDL_GetError();

@@ -79,7 +79,7 @@ class GamepadInTheLoop : public ::testing::Test {
     desc.name = "test pad";
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     EXPECT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
     EXPECT_NE(pad, nullptr) << SDL_GetError();
     return pad;
   }

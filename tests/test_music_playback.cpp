@@ -78,7 +78,7 @@ class MusicPlayback : public ::testing::Test {
     const auto bytes = Frames(Resource("Intro"), 0, frames);
     const Mp3StreamInfo info = WalkMp3Frames(bytes);
     EXPECT_TRUE(info.ok && info.frames == frames) << info.error;
-    const fs::path p = dir / ("clip" + std::to_string(frames) + ".mp3");
+    fs::path p = dir / ("clip" + std::to_string(frames) + ".mp3");
     WriteBytes(p, bytes);
     if (decoded) *decoded = Decode(bytes);
     return p;

@@ -14,8 +14,8 @@ struct Pass {
   int tick, left;
 };
 
-std::vector<Pass> PlayPasses(SimOptions options, int passes) {
-  Sim sim(std::move(options));
+std::vector<Pass> PlayPasses(const SimOptions& options, int passes) {
+  Sim sim(options);
   std::vector<Pass> out;
   sim->Auto(1);  // starts the round and runs tick 1
   while (static_cast<int>(out.size()) < passes && sim->TimerEnabled()) {

@@ -69,6 +69,7 @@ TEST(Scene, AtCreationMatchesTheTable) {
 
 TEST(Scene, PaintingOrderPutsTheOverlaysOnTop) {
   std::vector<std::string_view> order;
+  order.reserve(kSceneTable.size());
   for (const SceneRow& r : kSceneTable) order.push_back(r.traceName);
   const std::vector<std::string_view> expected{"Image18", "Image15", "Image16", "Image14", "Image13", "Image2",
                                                "Image3",  "Image4",  "Image5",  "Image6",  "Image7",  "Label1",

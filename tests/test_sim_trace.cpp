@@ -63,7 +63,7 @@ TEST(SimProgram, FallAndBoostScript) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<int> tops;
   for (const std::string& line : Lines(r.out)) {
-    if (line.find("\"ev\":\"tick\"") == std::string::npos) continue;
+    if (line.find(R"("ev":"tick")") == std::string::npos) continue;
     const std::size_t at = line.find("\"Image1\":[40,") + 13;
     tops.push_back(std::stoi(line.substr(at)));
   }
@@ -278,7 +278,7 @@ TEST(SimProgram, TraceCarriesTheTrailsLengthAndEnd) {
   };
   std::size_t shortest = SIZE_MAX, longest = 0, longestTrail = 0;
   for (const std::string& line : Lines(r.out)) {
-    if (line.find("\"ev\":\"tick\"") == std::string::npos) continue;
+    if (line.find(R"("ev":"tick")") == std::string::npos) continue;
     std::string trail;  // every third tick number of the round so far
     for (int t = 3; t <= std::stoi(field(line, "TickNo")); t += 3) trail += std::to_string(t);
     const std::string end = trail.substr(trail.size() - std::min<std::size_t>(trail.size(), 40));
@@ -301,7 +301,7 @@ TEST(Quoted, ShowsTextSafelyAndBriefly) {
       {"", "''"},
       {"tick", "'tick'"},
       {std::string("a\0b", 3), "'a\\x00b'"},
-      {"\x1b[2J\x7f\x80\xff", "'\\x1b[2J\\x7f\\x80\\xff'"},
+      {"\x1b[2J\x7f\x80\xff", R"('\x1b[2J\x7f\x80\xff')"},
       {"a\\x41", "'a\\x5cx41'"},  // a backslash in the text cannot pass for an escape
       {std::string(40, 'x'), "'" + std::string(40, 'x') + "'"},
       {std::string(41, 'x'), "'" + std::string(40, 'x') + "'..."},
@@ -450,8 +450,8 @@ TEST(SimProgram, SummaryAgreesWithTheTrace) {
       return std::stoi(l.substr(l.find("\"" + field + "\":") + field.size() + 3));
     };
     for (const std::string& l : lines) {
-      if (l.find("\"ev\":\"tick\"") != std::string::npos) ++ticks;
-      if (l.find("\"ev\":\"key\",\"key\":32,") != std::string::npos && startsOnSpace) ++rounds;
+      if (l.find(R"("ev":"tick")") != std::string::npos) ++ticks;
+      if (l.find(R"("ev":"key","key":32,)") != std::string::npos && startsOnSpace) ++rounds;
       startsOnSpace = l.find("\"timer\":false") != std::string::npos || number(l, "CrashMarker") >= 572;
       best = std::max(best, number(l, "Score"));
       revealed = revealed || l.find("\"MessageRevealed\":true") != std::string::npos;
@@ -541,7 +541,7 @@ TEST(SimScript, RandomLinesGetAnErrorOrRun) {
         continue;
       }
       ++ran;
-      const std::size_t ticks = CountLines(lines, "{\"ev\":\"tick\"");
+      const std::size_t ticks = CountLines(lines, R"({"ev":"tick")");
       if (want.cmd.empty()) {
         EXPECT_TRUE(lines.empty()) << line;
       } else if (want.cmd == "key") {

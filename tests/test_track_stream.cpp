@@ -66,7 +66,7 @@ TEST_F(TrackStream, GivesThePreambleThenTheTrack) {
 TEST_F(TrackStream, SeeksAcrossThePreambleAndTheFile) {
   SDL_RWops* rw = OpenTrackStream(front, fd, track.size());
   ASSERT_NE(rw, nullptr) << SDL_GetError();
-  const Sint64 size = static_cast<Sint64>(front.size() + track.size());
+  const auto size = static_cast<Sint64>(front.size() + track.size());
   struct Case {
     Sint64 offset;
     int whence;

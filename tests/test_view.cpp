@@ -34,7 +34,7 @@ class ScaledView : public testing::Test {
     Application.Initialize();  // as the game starts SDL: window surfaces in memory, no GL
     window_.reset(SDL_CreateWindow("t", 0, 0, 2 * kW, 2 * kH, 0));
     ASSERT_NE(window_, nullptr) << SDL_GetError();
-    frame_.assign(static_cast<std::size_t>(kW * kH), 0);
+    frame_.assign(static_cast<std::size_t>(kW) * kH, 0);
   }
   void TearDown() override {
     window_.reset();
@@ -47,7 +47,7 @@ class ScaledView : public testing::Test {
     ASSERT_NE(target, nullptr) << SDL_GetError();
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
-        std::uint32_t& p = frame_[static_cast<std::size_t>(y * kW + x)];
+        std::uint32_t& p = frame_[(static_cast<std::size_t>(y) * kW) + x];
         p = paint(x, y, p) & 0xffffff;
         At(target, x, y) = p;
       }

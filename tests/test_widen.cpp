@@ -20,7 +20,7 @@ TEST(WidenRowTwice, AgreesWithThePlainLoop) {
       std::vector<std::uint32_t> src(static_cast<std::size_t>(w));
       for (std::size_t i = 0; i < src.size(); ++i) src[i] = 0x9e3779b9u * static_cast<std::uint32_t>(i + 1);
       // Guard pixels either side of both rows catch a store past a row's end.
-      const std::size_t row = static_cast<std::size_t>(2 * w);
+      const auto row = 2 * static_cast<std::size_t>(w);
       std::vector<std::uint32_t> fast(2 * row + 16, 0xdeadbeef), plain(2 * row + 16, 0xdeadbeef);
       // The allocation is 16-byte aligned; the offset moves the rows off it.
       auto* fastTop = fast.data() + 4 + offset;

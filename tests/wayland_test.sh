@@ -15,7 +15,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 begin_window_test "$work" none
 weston=""
 on_exit() { [ -z "$weston" ] || kill "$weston" 2>/dev/null || true; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -37,7 +36,7 @@ capture() {
 }
 convert "$work/sim.bmp" -fill black -draw 'rectangle 570,570 599,599' "$work/sim.png"
 shows_start_frame() {
-  capture "$work/$1.png" && [ "$(compare -metric AE "$work/$1.png" "$work/sim.png" null: 2>&1)" = 0 ]
+  capture "$work/$1.png" && [ "$(pixels_differ "$work/$1.png" "$work/sim.png")" = 0 ]
 }
 # Whether the output shows the box: our red error mark on the white page near
 # its top left (weston's output is all red before its first picture).
@@ -56,12 +55,7 @@ start() {
   pid=$!
 }
 ends_on_sigterm() {
-  kill -TERM "$pid"
-  poll_until 10 gone "$pid" || fail "$name: the game did not close on SIGTERM"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" = 0 ] || fail "$name: exit status $status: $(cat "$work/$name.out")"
+  close_game "$name" "$work/$name.out"
   ! grep -q "cannot get the window's surface\|cannot show the frame" "$work/$name.out" ||
     fail "$name: the game could not draw: $(cat "$work/$name.out")"
 }
@@ -90,7 +84,7 @@ dir=$work/autopilot
 mkdir -p "$dir"
 start autopilot --autopilot
 poll_until 15 capture "$work/a0.png" || fail "cannot capture the output"
-moved() { capture "$work/$2.png" && [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" != 0 ]; }
+moved() { capture "$work/$2.png" && [ "$(pixels_differ "$work/$1.png" "$work/$2.png")" != 0 ]; }
 poll_until 15 moved a0 a1 || fail "the frame does not change with the autopilot playing"
 poll_until 5 moved a1 a2 || fail "the frames stopped moving"
 cp "$work/a2.png" "$work/wayland-play.png"
@@ -112,12 +106,6 @@ xdotool key Return  # dismisses the box, whatever it could show
 sleep 3
 [ "$(failures)" = 1 ] || fail "the failure to draw was reported $(failures) times"
 gone "$pid" && fail "the game ended: $(cat "$work/no_surface.out")"
-name=no_surface
-kill -TERM "$pid"
-poll_until 10 gone "$pid" || fail "no_surface: the game did not close on SIGTERM"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "no_surface: exit status $status"
+close_game no_surface "$work/no_surface.out"
 
 echo "wayland test passed; pictures: $work/wayland-box.png $work/foreign-start.png $work/wayland-play.png"

@@ -10,9 +10,6 @@ begin_window_test "$work"
 # The disk driver writes what would be heard; nothing needs a sound card.
 start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" SDL_DISKAUDIODELAY=1 "$game"
 start_bmp="$(dirname "$0")/../assets/start.bmp"
-pixels_differ() {  # how many pixels of two pictures differ
-  compare -metric AE "$1" "$2" null: 2>&1 || true
-}
 shows_start() {
   import -silent -window "$win" start.png 2>/dev/null && [ "$(pixels_differ start.png "$start_bmp")" = 0 ]
 }

@@ -13,6 +13,86 @@ poll_until() {
   done
 }
 
+# How many pixels of two pictures differ (0: the same picture).
+pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# Whether two pictures are within 3 % (RMSE) of each other: for smoothed ones.
+pictures_close() {
+  [ "$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/' | awk '{print ($1 < 0.03)}')" = 1 ]
+}
+# Whether the process PID has ended.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# The game window ($win) as the X server has it: its size (WxH), its place
+# (X,Y), and whether its content is exactly a picture (the screenshot is left
+# in shot.png for the failure's message).
+size() { xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+where() { xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x "," y}'; }
+sized() { [ "$(size)" = "$1" ]; }
+placed() { [ "$(where)" = "$1" ]; }
+shows() { import -silent -window "$win" shot.png 2>/dev/null && [ "$(pixels_differ shot.png "$1")" = 0 ]; }
+# fullscreen_shows WxH PICTURE: the window fills a WxH screen (wider than
+# high) with PICTURE, a square as high as the screen, centred on black.
+fullscreen_shows() {
+  local w=${1%x*} h=${1#*x} left
+  left=$(((w - h) / 2))
+  import -silent -window "$win" fs.png 2>/dev/null || return 1
+  [ "$(identify -format %wx%h fs.png)" = "$1" ] || return 1
+  convert fs.png -crop "${h}x${h}+${left}+0" +repage picture.png
+  [ "$(convert fs.png -fill black -draw "rectangle $left,0 $((left + h - 1)),$((h - 1))" -format '%[fx:maxima]' info:)" = 0 ] &&
+    pictures_close picture.png "$2"
+}
+
+# start_sized WxH COMMAND...: like start_game, for a game window of that size,
+# waited for until it is shown.
+start_sized() {
+  local want=$1
+  shift
+  "$@" >game.out 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --pid "$pid" 2>/dev/null | head -n1 || true)
+    [ -n "$win" ] && [ "$(size)" = "$want" ] && break
+    win=""
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no ${want} window appeared; the game said: $(cat game.out)"
+  viewable() { xwininfo -id "$win" | grep -q IsViewable; }
+  poll_until 30 viewable || fail "the ${want} window was not shown in 30 s"
+}
+
+# close_game [WHAT [OUTPUT]]: SIGTERM ends the game ($pid) within 20 s, with
+# status 0; WHAT starts the failure's message, which ends with OUTPUT (the
+# game's standard error, game.out unless named).
+close_game() {
+  local what=${1:+$1: } out=${2:-game.out} status=0
+  kill -TERM "$pid"
+  poll_until 20 gone "$pid" || fail "${what}SIGTERM did not close the game"
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" = 0 ] || fail "${what}exit status $status after SIGTERM: $(cat "$out" 2>/dev/null)"
+}
+
+# Starts openbox and waits until it is ready; sets wm (its pid). Openbox
+# announces itself on the root window before it is ready: a window mapped in
+# that gap is never mapped at all (and SDL waits for it for ever), so this
+# waits for the command openbox runs once its start-up is over.
+start_openbox() {
+  rm -f wm.ready
+  openbox --startup "touch $PWD/wm.ready" >wm.out 2>&1 &
+  wm=$!
+  poll_until 10 test -e wm.ready || fail "the window manager did not start: $(cat wm.out)"
+}
+
+# message_in PICTURE: whether a screenshot of the game shows the hidden
+# message's band: its top edge dark, its lettering light.
+message_in() {
+  local edge text
+  edge=$(convert "$1" -crop 150x2+184+504 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+  text=$(convert "$1" -crop 262x24+184+504 +repage -colorspace gray -threshold 80% -format '%[fx:mean]' info:)
+  awk -v e="$edge" -v t="$text" 'BEGIN { exit !(e == 0 && t > 0.04) }'
+}
+
 # Starts Xvfb on a display it picks itself (no race with other servers), or
 # within XVFB_DISPLAYS (FIRST-LAST) when that is set; sets
 # DISPLAY and xvfb (the server's pid). The screen is 2560 x 1440 unless

@@ -5,7 +5,8 @@ session, loads interleaved, the cache off:
   - bytes a visit transfers (as served, and gzip -9 of the same files);
   - time from navigation to the first frame on the canvas;
   - CPU of the whole browser while the page plays (the game on ?autopilot)
-    against the floor page idling in its loop.
+    against the floor page presenting its picture thirty times a second, as
+    the game presents its frames.
 
     bench.py WEB_BUILD [ROUNDS]
 """
@@ -119,7 +120,7 @@ def main():
             a, t = cpu_seconds(browser), time.monotonic()
             time.sleep(20)
             b, u = cpu_seconds(browser), time.monotonic()
-            print(f"CPU while {'playing' if name == 'game' else 'idling'}: {name:5} {100 * (b - a) / (u - t):5.1f} % of one core (browser, all its processes)")
+            print(f"CPU while {'playing' if name == 'game' else 'presenting'}: {name:5} {100 * (b - a) / (u - t):5.1f} % of one core (browser, all its processes)")
     finally:
         driver.quit()
         server.shutdown()

@@ -10,11 +10,14 @@
 static const int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP};
 #define CORVANE_CLOSE_SIGNAL_COUNT (sizeof kCloseSignals / sizeof kCloseSignals[0])
 
+// C as well as C++: the launcher (app/launcher.c) includes this too.
+// NOLINTBEGIN(modernize-redundant-void-arg, modernize-loop-convert)
 static inline sigset_t CloseSignalSet(void) {
   sigset_t set;
   sigemptyset(&set);
   for (unsigned i = 0; i < CORVANE_CLOSE_SIGNAL_COUNT; ++i) sigaddset(&set, kCloseSignals[i]);
   return set;
 }
+// NOLINTEND(modernize-redundant-void-arg, modernize-loop-convert)
 
 #endif

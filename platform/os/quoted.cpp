@@ -14,8 +14,8 @@ namespace {
 std::string QuotedUpTo(std::string_view text, std::size_t maxChars) {
   std::string out = "'";
   std::size_t shown = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     const bool plain = c >= 0x20 && c < 0x7f && c != '\\';
     const std::size_t width = plain ? 1 : 4;
     if (shown + width > maxChars) {

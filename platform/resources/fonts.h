@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;
+// SDL's own declaration, repeated so this header needs no SDL one.
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier, modernize-use-using)
 
 namespace corvane {
 

@@ -64,6 +64,7 @@ void ReleaseResource(std::span<const std::uint8_t> bytes) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
   const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size()) / page * page;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a page-aligned address is arithmetic on the pointer.
   if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 #else
   (void)bytes;

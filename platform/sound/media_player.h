@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-typedef struct _Mix_Music Mix_Music;
+// SDL's own declaration, repeated so this header needs no SDL one.
+typedef struct _Mix_Music Mix_Music;  // NOLINT(bugprone-reserved-identifier, modernize-use-using)
 
 namespace corvane {
 

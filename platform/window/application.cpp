@@ -189,7 +189,7 @@ void TApplication::Run(TForm& form) {
     // By index, read afresh each time: a handler may make or destroy timers. One
     // that shifts down past the index is only seen on the next pass, at once.
     const std::vector<Timer*>& timers = form.Timers();
-    for (std::size_t i = 0; i < timers.size(); ++i) {
+    for (std::size_t i = 0; i < timers.size(); ++i) {  // NOLINT(modernize-loop-convert): see above
       Timer* t = timers[i];
       const auto at = Timer::Clock::now();
       if (form.Closed() || !t->Enabled() || at < t->Due()) continue;

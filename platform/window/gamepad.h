@@ -12,7 +12,8 @@
 
 #include "platform/window/form.h"
 
-typedef struct _SDL_GameController SDL_GameController;
+// SDL's own declaration, repeated so this header needs no SDL one.
+typedef struct _SDL_GameController SDL_GameController;  // NOLINT(bugprone-reserved-identifier, modernize-use-using)
 union SDL_Event;
 
 namespace corvane {

@@ -5,20 +5,13 @@
 set -uo pipefail
 game=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 begin_wine_game_test "$game" "$work"
 
 start_wine_game SDL_AUDIODRIVER=dummy "$game" --autopilot
 wait_wine_window || fail "no window titled Corvane appeared; the game said: $(cat game.out)"
 # The message box: its top rows are the window colour (black) and it holds white text.
-shown() {
-  client_shot shot.png || return 1
-  local edge text
-  edge=$(convert shot.png -crop 150x2+184+504 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
-  text=$(convert shot.png -crop 262x24+184+504 +repage -colorspace gray -threshold 80% -format '%[fx:mean]' info:)
-  awk -v e="$edge" -v t="$text" 'BEGIN { exit !(e == 0 && t > 0.04) }'
-}
+shown() { client_shot shot.png && message_in shot.png; }
 start=$SECONDS
 POLL_EVERY=1 poll_until 240 shown || fail "no message after $((SECONDS - start)) s; the game said: $(cat game.out)"
 echo "message shown after about $((SECONDS - start)) s"

@@ -11,7 +11,6 @@
 set -uo pipefail
 game=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 begin_wine_game_test "$game" "$work"
 failed=0

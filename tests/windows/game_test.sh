@@ -7,7 +7,6 @@
 set -uo pipefail
 linux_sim=$1 game=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 begin_wine_game_test "$game" "$work"
 

@@ -15,7 +15,6 @@ setup=$(realpath "$setup") zip=$(realpath "$zip")
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
-. "$here/../xvfb_lib.sh" # poll_until
 
 # A scratch prefix: what the installer writes never reaches the other tests'.
 # No display: a silent install shows nothing.

@@ -7,7 +7,6 @@
 set -uo pipefail
 game=$1 check=$2 track=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../xvfb_lib.sh"
 . "$here/wine_lib.sh"
 begin_wine_game_test "$game" "$work"
 

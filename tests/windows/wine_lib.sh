@@ -1,5 +1,7 @@
 # Sourced by the Windows tests: Wine with its own prefix, quiet, and without
-# the Mono and Gecko installers, which would ask for a download.
+# the Mono and Gecko installers, which would ask for a download; with
+# xvfb_lib.sh's X server and window helpers.
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb_lib.sh"
 # WINE_PREFIX_DIR: the prefix shared by the Windows tests (made by prefix_setup.sh).
 export WINEPREFIX=${WINE_PREFIX_DIR:?WINE_PREFIX_DIR names the Wine prefix}
 export WINEARCH=win64
@@ -48,7 +50,6 @@ wait_wine_window() {
   return 1
 }
 client_shot() { import -silent -window "$win" "$1" 2>/dev/null; }
-pixels_differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # start_wine_game [NAME=VALUE...] GAME.EXE ARGS...: starts the game under Wine
 # in the background with those variables set, its output in game.out; sets

@@ -138,7 +138,7 @@ Px flameAt(float x, float y, float length, uint32_t seed) {
 Px smokeAt(float x, float y, V3 L) {
   Px out;
   for (int i = 3; i >= 0; --i) {
-    float fi = float(i);
+    const auto fi = float(i);
     float cx = -24.8f - fi * 3.1f - fi * fi * 0.1f;
     float cy = 0.5f + 0.8f * std::sin(fi * 1.9f);
     float r = 2.4f + fi * 0.8f;

@@ -40,11 +40,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 export PKG_CONFIG_PATH=
+# The same DLLs on any machine: no link time in their headers, and no build
+# folder (it holds the cache root, under a home folder) in what __FILE__ and
+# the assertions embed. Every library's compile and link lines take these.
+reproducible_c="-ffile-prefix-map=$work=."
+reproducible_ld="-Wl,--no-insert-timestamp"
 cmake_lib() { # source-folder options...
     src=$1; shift
     cmake -S "$src" -B "$src/_build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_PREFIX_PATH="$prefix" "$@" >&2
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="$reproducible_c" \
+        -DCMAKE_CXX_FLAGS="$reproducible_c" -DCMAKE_SHARED_LINKER_FLAGS="$reproducible_ld" "$@" >&2
     cmake --build "$src/_build" -j "$jobs" >&2
     cmake --install "$src/_build" >&2
 }
@@ -59,7 +65,8 @@ for p in $PACKAGES; do
     mpg123)
         # The decoder as a DLL (LGPL), with the same decoder choice as Debian's.
         (cd "$dir" && ./configure --host=$triple --prefix="$prefix" \
-             CC=$triple-gcc-posix --enable-shared --disable-static \
+             CC=$triple-gcc-posix CFLAGS="-O2 $reproducible_c" LDFLAGS="$reproducible_ld" \
+             --enable-shared --disable-static \
              --enable-modules=no --with-default-audio=dummy --with-audio=dummy >&2 &&
          make -j "$jobs" src/libmpg123/libmpg123.la >&2 &&
          make install-libLTLIBRARIES install-includeHEADERS install-nodist_includeHEADERS \
@@ -85,11 +92,11 @@ for p in $PACKAGES; do
         # through hb-ft, as SDL2_ttf asks; FT_Get_Transform is found by Debian's
         # meson build but not looked for by this CMake one.
         cmake_lib "$dir" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
-            -DCMAKE_CXX_FLAGS=-DHAVE_FT_GET_TRANSFORM=1 ;;
+            -DCMAKE_CXX_FLAGS="$reproducible_c -DHAVE_FT_GET_TRANSFORM=1" ;;
     libsdl2-ttf)
         # HarfBuzz's bit counts call into libgcc: linked in, not one more DLL.
         cmake_lib "$dir" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=ON \
-            -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc ;;
+            -DCMAKE_SHARED_LINKER_FLAGS="$reproducible_ld -static-libgcc" ;;
     esac
     # The licence texts travel with the zip and the installer.
     mkdir -p "$prefix/licenses/$name"
