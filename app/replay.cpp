@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -60,9 +61,11 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
 }
 
 bool Replay::Fill() {
+  if (have_ || ended_ || budget_ == 0) return have_;
   std::string line;
-  while (!have_ && !ended_) {
+  while (!have_ && !ended_ && budget_ > 0) {
     const LineReader::Result got = reader_->Next(line);
+    budget_ -= std::min(budget_, line.size() + 1);
     ++lineNo_;
     if (got == LineReader::kEnd) {
       ended_ = true;
@@ -102,7 +105,7 @@ std::uint16_t Replay::TakeKey() {
 }
 
 bool Replay::TakeTick() {
-  if (!Playing() || event_.kind != ScriptEvent::Ticks) return false;
+  if (!Fill() || event_.kind != ScriptEvent::Ticks) return false;
   Take();
   return true;
 }
@@ -114,7 +117,7 @@ bool Replay::TakeAuto() {
 }
 
 void Replay::DropTicks() {
-  while (Playing() && event_.kind == ScriptEvent::Ticks) have_ = false;
+  while (Fill() && event_.kind == ScriptEvent::Ticks) have_ = false;
 }
 
 }  // namespace corvane
