@@ -1,13 +1,17 @@
 #include "app/game_window.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "app/window_keys.h"
 #include "audio/music.h"
 #include "game/autopilot.h"
 #include "game/tuning.h"
+#include "platform/os/close_deadline.h"
 #include "platform/resources/fonts.h"
 #include "platform/window/application.h"
+#include "sim/quoted.h"
 
 namespace corvane {
 
@@ -88,11 +92,19 @@ void GameWindow::FormShown() {
   marks_.OpenFonts();
   ReleaseFontLookup();  // every face the window draws with is found
   // A music failure is shown, but the game still comes up, silent.
-  Application.Guard([this] { music_.StartMusic(); });
+  std::error_code error;
+  musicLeftBehind_ = "the music file " + Quoted(kMusicFileName) + " may be left behind in " +
+                     Quoted(std::filesystem::current_path(error).string());
+  Application.Guard([this] {
+    const FileWait wait(musicLeftBehind_);
+    music_.StartMusic();
+  });
 }
 
 void GameWindow::FormClose() {
+  StartCloseDeadline();  // the files' last steps may wait on a file system that has stopped answering
   if (options_.recorder) options_.recorder->Close();
+  const FileWait wait(musicLeftBehind_);
   music_.StopMusic();
 }
 

@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/session_files.h"
 #include "cli/args.h"
+#include "platform/os/close_deadline.h"
 #include "platform/os/notes.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/os/signals.h"
@@ -146,5 +147,7 @@ int main(int argc, char** argv) {
     status = 1;
   }
   Application.Finalize();
+  files = SessionFiles{};  // the recording's last lines written
+  LeaveFilesAtTheEnd();
   return status;
 }

@@ -1,5 +1,7 @@
 #include "app/recorder.h"
+#include "platform/os/close_deadline.h"
 #include "platform/os/notes.h"
+#include "sim/quoted.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +35,10 @@ void FlushAtExit() {
 }  // namespace
 
 Recorder::Recorder(const std::string& path, std::uint64_t seed)
-    : path_(path), file_(path), writer_("corvane " CORVANE_VERSION ",", UtcNow(), seed) {
+    : path_(path),
+      unfinished_("the recording " + Quoted(path) + " lacks its last lines"),
+      file_(path),
+      writer_("corvane " CORVANE_VERSION ",", UtcNow(), seed) {
   Write();
   static const bool registered = std::atexit(FlushAtExit) == 0;
   static_cast<void>(registered);
@@ -44,6 +49,7 @@ Recorder::~Recorder() {
   // Leaving without a close (an error that ended the game): keep what ran.
   Flush();
   if (live == this) live = nullptr;
+  CloseAtTheEnd(file_.Release());  // its last close may wait on the file system
 }
 
 void Recorder::Flush() {
@@ -78,6 +84,7 @@ void Recorder::Write() {
   written_ = Clock::now();
   const std::string text = writer_.Take();
   if (failed_ || text.empty()) return;
+  const FileWait wait(unfinished_);
   if (const int error = file_.Append(text)) {
     Fail("cannot write " + path_ + ": " + std::strerror(error));
   } else if (file_.Unnamed()) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "platform/os/close_deadline.h"
 #include "sim/quoted.h"
 
 namespace corvane {
@@ -31,6 +32,7 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
   }
   std::unique_ptr<Replay> replay(new Replay);
   replay->name_ = name;
+  replay->unfinished_ = "the " + name + " was still being read";
   std::ifstream& in = replay->in_;
   in.open(path, std::ios::binary);
   if (!in) throw BadReplay("cannot open " + name + ": " + std::strerror(errno));
@@ -63,6 +65,7 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
 bool Replay::Fill() {
   if (have_ || ended_ || budget_ == 0) return have_;
   std::string line;
+  const FileWait wait(unfinished_);
   while (!have_ && !ended_ && budget_ > 0) {
     const LineReader::Result got = reader_->Next(line);
     budget_ -= std::min(budget_, line.size() + 1);

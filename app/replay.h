@@ -64,6 +64,7 @@ class Replay {
   void Take();
 
   std::string name_;
+  std::string unfinished_;  // what a read that never returns leaves undone
   std::ifstream in_;
   std::unique_ptr<LineReader> reader_;
   std::unique_ptr<Simulator> checker_;  // notes each line's one event, then forgets it

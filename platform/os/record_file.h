@@ -21,6 +21,8 @@ class RecordFile {
   // Whether the file has lost its last name (deleted while written): what is
   // appended then is lost when the game ends.
   bool Unnamed() const;
+  // The descriptor, for the caller to close; this keeps none.
+  int Release() { return fd_.release(); }
 
  private:
   UniqueFd fd_;

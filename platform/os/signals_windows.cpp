@@ -8,6 +8,8 @@
 
 #include "platform/os/console.h"
 #include "platform/os/signals.h"
+
+#include "platform/os/close_deadline.h"
 #include "platform/os/windows_text.h"
 
 namespace corvane {
@@ -42,6 +44,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);  // routed only once SDL_Init has made the queue
+    StartCloseDeadline();
   }
   EndBox();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
