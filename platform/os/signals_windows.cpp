@@ -6,10 +6,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/os/close_deadline.h"
 #include "platform/os/console.h"
 #include "platform/os/signals.h"
-
-#include "platform/os/close_deadline.h"
 #include "platform/os/windows_text.h"
 
 namespace corvane {
