@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -22,16 +23,25 @@ namespace corvane {
 
 namespace {
 
-// What the file calls now waiting would leave undone, innermost last. The
-// deadline holds the lock from its report to the end, so no call that returns
-// meanwhile goes on to half-finish its work.
-std::mutex waitingMutex;
-std::vector<const std::string*> waiting;
-bool filesKept = false;  // by CloseAtTheEnd, for the child to close
-// The close's time, then that of each file call's return: a file system that
-// answers, however slowly, is not given up on.
 using Clock = std::chrono::steady_clock;
-Clock::time_point lastAnswer;
+
+// Never destroyed: the deadline's thread may still wait on it while the exit
+// handlers run, and glibc's condition variable waits for its waiters when
+// destroyed (every game's end took the full deadline).
+struct Deadline {
+  // The deadline holds the lock from its report to the end, so no call that
+  // returns meanwhile goes on to half-finish its work.
+  std::mutex mutex;
+  std::condition_variable loopEnded;
+  // What the file calls now waiting would leave undone, innermost last.
+  std::vector<const std::string*> waiting;
+  bool filesKept = false;  // by CloseAtTheEnd, for the child to close
+  // The close's time, then that of each file call's return: a file system
+  // that answers, however slowly, is not given up on.
+  Clock::time_point lastAnswer;
+  bool closing = false;  // a close was asked for, and the loop still runs
+};
+Deadline& deadline = *new Deadline;
 
 void Say(const std::string& line) {
   // Not through std::cerr: the loop's thread may be stuck holding it.
@@ -93,17 +103,16 @@ void LeaveFilesToAChild(bool standard) {
 #endif
 
 void EndAtDeadline() {
-  std::unique_lock lock(waitingMutex);
+  std::unique_lock lock(deadline.mutex);
   for (;;) {
-    const Clock::time_point due = lastAnswer + kCloseDeadline;
+    if (!deadline.closing) return;  // the loop has ended; what follows waits on nothing of the player's
+    const Clock::time_point due = deadline.lastAnswer + kCloseDeadline;
     if (Clock::now() >= due) break;
-    lock.unlock();
-    std::this_thread::sleep_until(due);
-    lock.lock();
+    deadline.loopEnded.wait_until(lock, due);
   }
   const std::string silent = std::to_string(kCloseDeadline.count()) + " s";
-  if (waiting.empty()) Say("closing took longer than " + silent + "; the game ends now");
-  for (const std::string* unfinished : waiting) {
+  if (deadline.waiting.empty()) Say("closing took longer than " + silent + "; the game ends now");
+  for (const std::string* unfinished : deadline.waiting) {
     Say("the file system did not answer for " + silent + " after the close: " + *unfinished);
   }
 #ifdef __linux__
@@ -117,8 +126,8 @@ void EndAtDeadline() {
 void CloseAtTheEnd(int fd) {
   if (fd < 0) return;
 #ifdef __linux__
-  std::lock_guard lock(waitingMutex);
-  filesKept = true;
+  std::lock_guard lock(deadline.mutex);
+  deadline.filesKept = true;
 #else
   ::close(fd);
 #endif
@@ -126,31 +135,34 @@ void CloseAtTheEnd(int fd) {
 
 void LeaveFilesAtTheEnd() {
 #ifdef __linux__
-  std::lock_guard lock(waitingMutex);
-  if (filesKept) LeaveFilesToAChild(false);
+  std::lock_guard lock(deadline.mutex);
+  if (deadline.filesKept) LeaveFilesToAChild(false);
 #endif
 }
 
 void StartCloseDeadline() {
-  static std::once_flag started;
-  std::call_once(started, [] {
-    {
-      std::lock_guard lock(waitingMutex);
-      lastAnswer = Clock::now();
-    }
-    std::thread(EndAtDeadline).detach();
-  });
+  std::lock_guard lock(deadline.mutex);
+  if (deadline.closing) return;
+  deadline.closing = true;
+  deadline.lastAnswer = Clock::now();
+  std::thread(EndAtDeadline).detach();
+}
+
+void EndCloseDeadline() {
+  std::lock_guard lock(deadline.mutex);
+  deadline.closing = false;
+  deadline.loopEnded.notify_all();
 }
 
 FileWait::FileWait(const std::string& unfinished) {
-  std::lock_guard lock(waitingMutex);
-  waiting.push_back(&unfinished);
+  std::lock_guard lock(deadline.mutex);
+  deadline.waiting.push_back(&unfinished);
 }
 
 FileWait::~FileWait() {
-  std::lock_guard lock(waitingMutex);
-  waiting.pop_back();
-  lastAnswer = Clock::now();
+  std::lock_guard lock(deadline.mutex);
+  deadline.waiting.pop_back();
+  deadline.lastAnswer = Clock::now();
 }
 
 }  // namespace corvane

@@ -18,6 +18,10 @@ inline constexpr std::chrono::seconds kCloseDeadline{6};
 // ends with status 0. Later calls change nothing. Safe from any thread.
 void StartCloseDeadline();
 
+// The loop has ended after a close, its file calls with it: no deadline
+// ends a program that goes on (a test that opens another window).
+void EndCloseDeadline();
+
 // A descriptor of a file in the player's folders, done with. FUSE flushes a
 // file at its last close and waits for the server's answer, signals or not,
 // so a close there could hold the game for as long as the file system stays

@@ -6,6 +6,7 @@
 namespace corvane {
 
 void StartCloseDeadline() {}
+void EndCloseDeadline() {}
 void CloseAtTheEnd(int fd) { ::close(fd); }
 void LeaveFilesAtTheEnd() {}
 FileWait::FileWait(const std::string&) {}
