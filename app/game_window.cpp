@@ -1,12 +1,16 @@
 #include "app/game_window.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "app/window_keys.h"
 #include "audio/music.h"
 #include "game/autopilot.h"
 #include "game/tuning.h"
+#include "platform/os/close_deadline.h"
 #include "platform/os/notes.h"
+#include "platform/os/quoted.h"
 #include "platform/resources/fonts.h"
 #include "platform/window/application.h"
 #include "platform/window/timing_log.h"
@@ -107,11 +111,19 @@ void GameWindow::FormShown() {
   marks_.OpenFonts();
   ReleaseFontLookup();  // every face the window draws with is found
   // A music failure is shown, but the game still comes up, silent.
-  Application.Guard([this] { music_.StartMusic(); });
+  std::error_code error;
+  musicLeftBehind_ = "the music file " + Quoted(kMusicFileName) + " may be left behind in " +
+                     Quoted(std::filesystem::current_path(error).string());
+  Application.Guard([this] {
+    const FileWait wait(musicLeftBehind_);
+    music_.StartMusic();
+  });
 }
 
 void GameWindow::FormClose() {
+  StartCloseDeadline();  // the files' last steps may wait on a file system that has stopped answering
   if (options_.recorder) options_.recorder->Close();
+  const FileWait wait(musicLeftBehind_);
   music_.StopMusic();
 }
 
@@ -188,8 +200,12 @@ void GameWindow::Tick() {
   if (Replaying()) {
     // The keys recorded between the last tick and this one, then this tick:
     // one of a `tick N`, or one of an `auto N`, which the autopilot plays.
+    options_.replay->NewPeriod();
     while (options_.replay->NextIsKey()) GameKey(options_.replay->TakeKey());
     if (Closed()) return;
+    // The period's share of the file ends before the tick: the round holds
+    // until the next period reads on.
+    if (options_.replay->Waiting()) return;
     if (options_.replay->TakeAuto()) {
       ReplayAutopilot();
       if (Closed()) return;
@@ -225,7 +241,7 @@ void GameWindow::RunTick() {
   if (Replaying()) {
     // A round that ended leaves the rest of its `tick N` with nothing to do.
     if (!tickTimer.Enabled()) options_.replay->DropTicks();
-    if (!options_.replay->Playing()) {
+    if (options_.replay->Ended()) {
       EndReplay();  // the recording ends with this tick
     } else if (!tickTimer.Enabled()) {
       replayIdle_ = 0;
@@ -254,7 +270,9 @@ void GameWindow::AutopilotIdle() {
 void GameWindow::ReplayIdle() {
   // No round runs: ticks pass with nothing to do, and the recording's next
   // event is a key, a period of the autopilot's, or its end.
+  options_.replay->NewPeriod();
   options_.replay->DropTicks();
+  if (options_.replay->Waiting()) return;
   if (options_.replay->TakeAuto()) {
     // One period each: the autopilot may start a round, whose first tick then
     // runs in this same period; tickTimer takes over from the next.
@@ -263,7 +281,7 @@ void GameWindow::ReplayIdle() {
     if (tickTimer.Enabled()) {
       replayTimer_.SetEnabled(false);
       RunTick();
-    } else if (!options_.replay->Playing()) {
+    } else if (options_.replay->Ended()) {
       EndReplay();
     }
     return;
@@ -272,12 +290,15 @@ void GameWindow::ReplayIdle() {
     EndReplay();
     return;
   }
-  // The wait, then the keys, one a period, up to the one that starts a round;
-  // tickTimer takes over from there.
+  // A second to see the start screen or the explosion, then the keys up to the
+  // one that starts a round, together: keys between ticks need no period of
+  // their own (a file of idle keys would hold the player for as many
+  // periods). tickTimer takes over from the round's start.
   if (++replayIdle_ < kPeriodsBetweenRounds) return;
-  GameKey(options_.replay->TakeKey());
-  if (!options_.replay->Playing()) EndReplay();
-  else if (tickTimer.Enabled() || Closed()) replayTimer_.SetEnabled(false);
+  while (options_.replay->NextIsKey() && !tickTimer.Enabled() && !Closed()) GameKey(options_.replay->TakeKey());
+  if (Closed()) return;
+  if (options_.replay->Ended()) EndReplay();
+  else if (tickTimer.Enabled()) replayTimer_.SetEnabled(false);
 }
 
 void GameWindow::EndReplay() {

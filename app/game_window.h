@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/held_space.h"
 #include "app/recorder.h"
@@ -89,7 +90,8 @@ class GameWindow : public TForm, private FormHost {
   Autopilot autopilot_;  // plays with --autopilot
   Timer autopilotTimer_;
   int idlePeriods_ = 0;
-  Timer replayTimer_;  // paces the replay's keys while no round runs
+  Timer replayTimer_;            // paces the replay's keys while no round runs
+  std::string musicLeftBehind_;  // what a music file call that never returns leaves undone
   int replayIdle_ = 0;
 };
 

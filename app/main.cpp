@@ -13,6 +13,7 @@
 #include "app/session_files.h"
 #include "cli/args.h"
 #include "cli/options.h"
+#include "platform/os/close_deadline.h"
 #include "platform/os/notes.h"
 #include "platform/os/program_name.h"
 #include "platform/os/quoted.h"
@@ -139,5 +140,7 @@ int main(int argc, char** argv) {
   Application.Finalize();
   // A recording of a session that never got to play would only refuse the retry.
   if (status != 0 && files.recorder && !files.recorder->Played()) files.recorder->Discard();
+  files = SessionFiles{};  // the recording's last lines written
+  LeaveFilesAtTheEnd();
   return status;
 }

@@ -1,6 +1,7 @@
 #include "app/recorder.h"
-
+#include "platform/os/close_deadline.h"
 #include "platform/os/notes.h"
+
 #include "platform/os/quoted.h"
 
 #include <cerrno>
@@ -36,7 +37,10 @@ void FlushLiveRecording() {
 }
 
 Recorder::Recorder(const std::string& path, std::uint64_t seed)
-    : path_(path), file_(path), writer_("corvane " CORVANE_VERSION ",", UtcNow(), seed) {
+    : path_(path),
+      unfinished_("the recording " + Quoted(path) + " lacks its last lines"),
+      file_(path),
+      writer_("corvane " CORVANE_VERSION ",", UtcNow(), seed) {
   Write();
   static const bool registered = std::atexit(FlushLiveRecording) == 0;
   static_cast<void>(registered);
@@ -47,6 +51,7 @@ Recorder::~Recorder() {
   // Leaving without a close (an error that ended the game): keep what ran.
   Flush();
   if (live == this) live = nullptr;
+  CloseAtTheEnd(file_.Release());  // its last close may wait on the file system
 }
 
 void Recorder::Flush() {
@@ -95,6 +100,7 @@ void Recorder::Write() {
   written_ = Clock::now();
   const std::string text = writer_.Take();
   if (failed_ || text.empty()) return;
+  const FileWait wait(unfinished_);
   if (const int error = file_.Append(text)) {
     Fail("cannot write " + Quoted(path_) + ": " + std::strerror(error));
   } else if (file_.Unnamed()) {

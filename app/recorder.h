@@ -48,6 +48,7 @@ class Recorder {
   void Fail(const std::string& why);
 
   std::string path_;
+  std::string unfinished_;  // what a write that never returns leaves undone
   RecordFile file_;
   RecordingWriter writer_;
   Clock::time_point written_ = Clock::now();

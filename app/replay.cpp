@@ -1,11 +1,13 @@
 #include "app/replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <streambuf>
 
+#include "platform/os/close_deadline.h"
 #include "platform/os/quoted.h"
 
 namespace corvane {
@@ -30,6 +32,7 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
   }
   std::unique_ptr<Replay> replay(new Replay);
   replay->name_ = name;
+  replay->unfinished_ = "the " + name + " was still being read";
   std::ifstream& in = replay->in_;
   in.open(path, std::ios::binary);
   if (!in) throw BadReplay("cannot open " + name + ": " + std::strerror(errno));
@@ -60,9 +63,12 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
 }
 
 bool Replay::Fill() {
+  if (have_ || ended_ || budget_ == 0) return have_;
   std::string line;
-  while (!have_ && !ended_) {
+  const FileWait wait(unfinished_);
+  while (!have_ && !ended_ && budget_ > 0) {
     const LineReader::Result got = reader_->Next(line);
+    budget_ -= std::min(budget_, line.size() + 1);
     ++lineNo_;
     if (got == LineReader::kEnd) {
       ended_ = true;
@@ -102,7 +108,7 @@ std::uint16_t Replay::TakeKey() {
 }
 
 bool Replay::TakeTick() {
-  if (!Playing() || event_.kind != ScriptEvent::Ticks) return false;
+  if (!Fill() || event_.kind != ScriptEvent::Ticks) return false;
   Take();
   return true;
 }
@@ -114,7 +120,7 @@ bool Replay::TakeAuto() {
 }
 
 void Replay::DropTicks() {
-  while (Playing() && event_.kind == ScriptEvent::Ticks) have_ = false;
+  while (Fill() && event_.kind == ScriptEvent::Ticks) have_ = false;
 }
 
 }  // namespace corvane

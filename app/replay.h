@@ -20,7 +20,9 @@ struct BadReplay : std::runtime_error {
 
 // A file received from anyone costs what it plays and no more: it is checked
 // in one pass that keeps nothing, then read again a line at a time as the
-// window's periods come. `auto N` is played by the window's own autopilot.
+// window's periods come, at most kBytesPerPeriod a period, so that no file
+// (megabytes of blank lines between two ticks) holds up the window. `auto N`
+// is played by the window's own autopilot.
 class Replay {
  public:
   // Checks every line as corvane-sim would, without running the game. Only a
@@ -30,17 +32,26 @@ class Replay {
   // The seed of the gaps: the script's own, or a fresh one when it has none.
   std::uint64_t Seed() const { return seed_; }
 
-  // Still playing: events are left, and the recording's close has not come.
-  bool Playing() { return Fill() && event_.kind != ScriptEvent::Close; }
-  bool NextIsKey() { return Playing() && event_.kind == ScriptEvent::Key; }
-  bool NextIsAuto() { return Playing() && event_.kind == ScriptEvent::Auto; }
+  // What one period may read of the file: a few milliseconds' work.
+  static constexpr std::size_t kBytesPerPeriod = 64 * 1024;
+
+  // A new period of the window's: another share of the file may be read.
+  void NewPeriod() { budget_ = kBytesPerPeriod; }
+  // Over: the events ran out, or the recording's close has come.
+  bool Ended() { return Fill() ? event_.kind == ScriptEvent::Close : ended_; }
+  // This period's share of the file is read and the next event is not in it
+  // yet: the window waits for its next period, the game untouched.
+  bool Waiting() { return !Fill() && !ended_; }
+  bool NextIsKey() { return Fill() && event_.kind == ScriptEvent::Key; }
+  bool NextIsAuto() { return Fill() && event_.kind == ScriptEvent::Auto; }
   // The next key (0 when a key is not next).
   std::uint16_t TakeKey();
-  // Takes one period of a `tick N`, if that is what comes next.
+  // Takes one period of a `tick N`, if that is what comes next (not when waiting).
   bool TakeTick();
   // Takes one period of an `auto N`, if that is what comes next.
   bool TakeAuto();
-  // No round runs: the rest of a `tick N` passes with nothing to do.
+  // No round runs: the rest of a `tick N` passes with nothing to do (and the
+  // `tick` lines after it, as far as this period reads).
   void DropTicks();
 
   // What ended the replay early: a line that no longer reads as it did when it
@@ -53,6 +64,7 @@ class Replay {
   void Take();
 
   std::string name_;
+  std::string unfinished_;  // what a read that never returns leaves undone
   std::ifstream in_;
   std::unique_ptr<LineReader> reader_;
   std::unique_ptr<Simulator> checker_;  // notes each line's one event, then forgets it
@@ -63,6 +75,7 @@ class Replay {
   ScriptEvent event_{ScriptEvent::Close, 0};
   bool have_ = false;
   bool ended_ = false;
+  std::size_t budget_ = kBytesPerPeriod;
   std::string problem_;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/mp3_frames.h"
+#include "platform/os/close_deadline.h"
 #include "platform/resources/resources.h"
 #include "platform/sound/media_player.h"
 
@@ -26,7 +27,7 @@ std::vector<std::uint8_t> IntroPreamble(std::span<const std::uint8_t> stream) {
 }
 
 void Music::StartMusic() {
-  MusicFileName = "Intro.mp3";
+  MusicFileName = kMusicFileName;
   const std::span<const std::uint8_t> track = Resource("Intro");
   // The track's pages go back as soon as they are written: held all at once,
   // its 4 MB were the game's highest memory use.
@@ -55,7 +56,10 @@ void Music::MusicPlayerNotify() {
 void Music::StopMusic() {
   musicPlayer.Close();
   musicPlayer.File = {};
-  if (written_) DeleteWrittenFile(*written_);
+  if (written_) {
+    DeleteWrittenFile(*written_);
+    CloseAtTheEnd(written_->Release());  // its last close may wait on the file system
+  }
   liveFile = nullptr;
   written_.reset();
 }

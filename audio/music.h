@@ -13,6 +13,9 @@
 
 namespace corvane {
 
+// The track's file, in the working folder while the game runs.
+inline constexpr const char* kMusicFileName = "Intro.mp3";
+
 class TMediaPlayer;
 
 // How LAME laid the track out: 128 bars of music (11,284,992 samples) behind

@@ -102,8 +102,28 @@ TEST_F(Session, ReplayGivesTheScriptsEventsInTurn) {
   EXPECT_EQ(replay->TakeKey(), 65);
   EXPECT_TRUE(replay->TakeTick());
   replay->DropTicks();  // the round ended: the second tick has nothing to do
-  EXPECT_FALSE(replay->Playing());
+  EXPECT_TRUE(replay->Ended());
+  EXPECT_FALSE(replay->Waiting());
   EXPECT_TRUE(replay->Problem().empty()) << replay->Problem();
+}
+
+TEST_F(Session, ReplayReadsABoundedShareAPeriod) {
+  // Three periods' worth of blank lines between a key and its tick: each
+  // period reads its share and waits, and the tick comes in the fourth.
+  const std::string path = Path("blank.sim");
+  Write(path, "seed 3\nkey 32\n" + std::string(3 * Replay::kBytesPerPeriod, '\n') + "tick 2\nclose\n");
+  const auto replay = Replay::Load(path);
+  EXPECT_EQ(replay->TakeKey(), 32);
+  for (int period = 0; period < 3; ++period) {
+    SCOPED_TRACE(period);
+    EXPECT_FALSE(replay->TakeTick());
+    EXPECT_TRUE(replay->Waiting());
+    EXPECT_FALSE(replay->Ended());
+    replay->NewPeriod();
+  }
+  EXPECT_TRUE(replay->TakeTick());
+  EXPECT_TRUE(replay->TakeTick());
+  EXPECT_TRUE(replay->Ended());
 }
 
 TEST_F(Session, ReplayIsRefusedOrEndedWithTheReason) {
@@ -139,7 +159,7 @@ TEST_F(Session, ReplayIsRefusedOrEndedWithTheReason) {
   const auto replay = Replay::Load(path);
   std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "key 32\nnonsense\n";
   EXPECT_EQ(replay->TakeKey(), 32);
-  EXPECT_FALSE(replay->Playing());
+  EXPECT_TRUE(replay->Ended());
   EXPECT_EQ(
       replay->Problem(),
       "replay '" + path + "' line 2: unknown command 'nonsense' (expected key, tick, auto, close, seed or rules)");

@@ -26,6 +26,8 @@ class WrittenFile {
   const std::string& name() const { return name_; }
   // Open for reading, so the player reads what was written through it.
   int fd() const { return fd_.get(); }
+  // The descriptor, for the caller to close; this keeps none.
+  int Release() { return fd_.release(); }
   // Whether `name` in the working directory is still this file.
   bool StillOurs() const;
   // Whether `name` in the working directory is this file.

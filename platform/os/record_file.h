@@ -26,6 +26,9 @@ class RecordFile {
   // Nothing is appended after.
   int Remove(const std::string& path);
 
+  // The descriptor, for the caller to close; this keeps none.
+  int Release() { return fd_.release(); }
+
  private:
   UniqueFd fd_;
   long long size_ = 0;

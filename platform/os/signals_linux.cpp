@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/close_deadline.h"
 #include "platform/os/close_signals.h"
 
 namespace corvane {
@@ -63,6 +64,7 @@ void BlockCloseSignals() {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
+        StartCloseDeadline();  // the loop may be waiting on a file that never answers
       }
     }
   }).detach();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/os/close_deadline.h"
 #include "platform/os/console.h"
 #include "platform/os/signals.h"
 #include "platform/os/windows_text.h"
@@ -42,6 +43,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);  // routed only once SDL_Init has made the queue
+    StartCloseDeadline();
   }
   EndBox();
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/close_deadline.h"
 #include "platform/sound/track_rwops.h"
 
 namespace corvane {
@@ -134,7 +135,7 @@ std::size_t TrackRead(SDL_RWops* rw, void* ptr, std::size_t size, std::size_t ma
 
 int TrackClose(SDL_RWops* rw) {
   Track* t = &TrackOf(rw);
-  close(t->fd);
+  CloseAtTheEnd(t->fd);  // its last close may wait on the file system
   delete t;
   SDL_FreeRW(rw);
   return 0;

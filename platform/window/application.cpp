@@ -17,6 +17,7 @@
 
 #include "platform/drivers.h"
 #include "platform/errorbox/error_box.h"
+#include "platform/os/close_deadline.h"
 #include "platform/os/notes.h"
 #include "platform/os/quoted.h"
 #include "platform/os/signals.h"
@@ -203,6 +204,7 @@ void TApplication::Run(TForm& form) {
     }
     form.Update();
   }
+  EndCloseDeadline();
   MainForm = nullptr;
 }
 
