@@ -22,7 +22,7 @@ PACKAGES := build-essential cmake pkg-config \
             libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core libmpg123-dev \
             libgtest-dev libbenchmark-dev \
             xvfb xdotool x11-utils imagemagick tesseract-ocr libx11-dev openbox weston \
-            desktop-file-utils appstream mandoc strace bindfs x11-xserver-utils clang-format
+            desktop-file-utils appstream mandoc strace bindfs x11-xserver-utils clang-format libharfbuzz-bin
 # The sanitizer build and the fuzz target: clang with its sanitizer and libFuzzer
 # runtimes, llvm-14 for the symbolizer that names functions in their reports;
 # GNU time for the soak's peak memory.
@@ -34,8 +34,9 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
                     patch xz-utils bzip2 make \
                     nsis zip unzip imagemagick wine wine64
 # The browser's build (`make web`) and its tests: Debian's Emscripten, the
-# source packages' tools as for Windows, and the headless browser the tests drive.
-WEB_PACKAGES := emscripten patch xz-utils bzip2 make chromium chromium-driver python3-selenium
+# source packages' tools as for Windows, hb-subset to cut the page's faces to
+# the labels' characters, and the headless browser the tests drive.
+WEB_PACKAGES := emscripten patch xz-utils bzip2 make libharfbuzz-bin chromium chromium-driver python3-selenium
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).
@@ -103,7 +104,7 @@ web: deps
 	  -DCORVANE_DEPS_PREFIX="$$prefix" -DBUILD_TESTING=OFF -DCORVANE_BUILD_BENCHMARKS=OFF \
 	  $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
-	@cd $(WEB_BUILD) && sha256sum corvane.js corvane.wasm favicon.png index.html > SHA256SUMS && \
+	@cd $(WEB_BUILD) && sha256sum corvane.js corvane.wasm favicon.png index.html data/* > SHA256SUMS && \
 	  echo "SHA-256 ($(WEB_BUILD)/SHA256SUMS):" && cat SHA256SUMS
 
 # Only the page's tests in headless Chromium.

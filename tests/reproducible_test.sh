@@ -56,7 +56,21 @@ build-package/corvane_${version}_amd64.deb
 build-web/corvane.js
 build-web/corvane.wasm
 build-web/favicon.png
-build-web/index.html"
+build-web/index.html
+build-web/data/DejaVuSans-Bold.ttf
+build-web/data/DejaVuSans.ttf
+build-web/data/DejaVuSansMono-Bold.ttf
+build-web/data/DejaVuSansMono.ttf
+build-web/data/Intro.mp3
+build-web/data/backdrop.bmp.pack
+build-web/data/boost.bmp.pack
+build-web/data/dive.bmp.pack
+build-web/data/explosion.bmp.pack
+build-web/data/gameover.bmp.pack
+build-web/data/glide.bmp.pack
+build-web/data/obstacle.bmp.pack
+build-web/data/stars1.bmp.pack
+build-web/data/stars2.bmp.pack"
 for dir in "$one" "$two"; do
   for sums in build-windows/SHA256SUMS build-package/SHA256SUMS build-web/SHA256SUMS; do
     (cd "$dir/$(dirname "$sums")" && sha256sum --quiet -c SHA256SUMS) || fail "$dir/$sums is not the sums of its files"

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> Read(const std::filesystem::path& path) {
 }
 
 void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -64,8 +65,8 @@ std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& bmp, const std
 }
 
 TEST(PicturePack, EveryPictureOfTheGameUnpacksToItsFile) {
-  for (const char* name : {"backdrop", "stars1", "stars2", "obstacle", "glide", "boost", "dive", "explosion", "start",
-                           "gameover"}) {
+  for (const char* name :
+       {"backdrop", "stars1", "stars2", "obstacle", "glide", "boost", "dive", "explosion", "start", "gameover"}) {
     SCOPED_TRACE(name);
     const auto file = Read(std::filesystem::path(CORVANE_SOURCE_DIR "/assets") / (std::string(name) + ".bmp"));
     const auto pack = Read(std::filesystem::path(CORVANE_PACKED_DIR) / (std::string(name) + ".bmp.pack"));
@@ -81,11 +82,11 @@ TEST(PicturePack, EveryKindOfCodeAndRowPaddingUnpackAsPacked) {
   for (int w : {1, 2, 3, 4, 7, 130}) {
     SCOPED_TRACE(testing::Message() << "width " << w);
     const auto bmp = Bmp(w, 9, [w](int x, int y) -> std::uint32_t {
-      if (y < 3) return 0x102030;                                                // one long run
+      if (y < 3) return 0x102030;                                                          // one long run
       if (y == 3) return static_cast<std::uint32_t>(0x010101 * ((x % 4) - 2) + 0x808080);  // small steps
-      if (y == 4) return static_cast<std::uint32_t>((x * 37) & 0xff) * 0x010101;          // middling, wrapping
-      if (y == 5) return x % 3 == 0 ? 0xff00ff : x % 3 == 1 ? 0x00ff00 : 0x0000fe;        // large, then seen
-      if (y == 6) return 0x9e3779b9u * static_cast<std::uint32_t>(x + 1) & 0xffffff;      // whole pixels
+      if (y == 4) return static_cast<std::uint32_t>((x * 37) & 0xff) * 0x010101;           // middling, wrapping
+      if (y == 5) return x % 3 == 0 ? 0xff00ff : x % 3 == 1 ? 0x00ff00 : 0x0000fe;         // large, then seen
+      if (y == 6) return 0x9e3779b9u * static_cast<std::uint32_t>(x + 1) & 0xffffff;       // whole pixels
       return static_cast<std::uint32_t>(x * w + y) & 0xffffff;
     });
     EXPECT_EQ(UnpackPicture(Packed(bmp, "codes" + std::to_string(w))), bmp);
@@ -93,7 +94,8 @@ TEST(PicturePack, EveryKindOfCodeAndRowPaddingUnpackAsPacked) {
 }
 
 TEST(PicturePack, DamagedPacksAreRefusedSayingWhy) {
-  const auto good = Packed(Bmp(5, 4, [](int x, int y) { return static_cast<std::uint32_t>(x * 40 + y * 9000); }), "small");
+  const auto good =
+      Packed(Bmp(5, 4, [](int x, int y) { return static_cast<std::uint32_t>(x * 40 + y * 9000); }), "small");
   ASSERT_EQ(UnpackPicture(good).size(), 54u + 16u * 4u);
   struct Case {
     const char* what;

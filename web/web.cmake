@@ -16,6 +16,52 @@ foreach(pair ${CORVANE_WEB_FILES})
 endforeach()
 add_custom_target(corvane_page ALL DEPENDS ${copied})
 
+# What the page fetches after its first frame, in data/: every picture but the
+# start picture (which the program carries) packed, the faces cut to the
+# characters the labels can show, and the track.
+find_program(CORVANE_HB_SUBSET hb-subset REQUIRED)
+set(CORVANE_WEB_DATA ${CMAKE_BINARY_DIR}/data)
+list(TRANSFORM CORVANE_PICTURE_LINES REPLACE "^.*\"([^\"]+)\"\\).*$" "\\1" OUTPUT_VARIABLE web_pictures)
+set(CORVANE_WEB_LATER_FILES)
+foreach(picture ${web_pictures})
+  # The start picture goes into the program (resources_wasm.S), not the site.
+  set(folder data)
+  if(picture STREQUAL "start.bmp")
+    set(folder carried)
+  else()
+    list(APPEND CORVANE_WEB_LATER_FILES data/${picture}.pack)
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${folder}/${picture}.pack
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${folder}
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/web/pack_picture.py ${CORVANE_ASSET_DIR}/${picture}
+            ${CMAKE_BINARY_DIR}/${folder}/${picture}.pack
+    DEPENDS ${CORVANE_ASSET_DIR}/${picture} ${CMAKE_SOURCE_DIR}/tools/web/pack_picture.py VERBATIM)
+endforeach()
+foreach(face ${CORVANE_FONTS})
+  add_custom_command(OUTPUT ${CORVANE_WEB_DATA}/${face}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_WEB_DATA}
+    COMMAND ${CORVANE_HB_SUBSET} --notdef-outline --unicodes=${CORVANE_WEB_FACE_CHARACTERS} --output-file=${CORVANE_WEB_DATA}/${face} ${CORVANE_FONT_DIR}/${face}
+    DEPENDS ${CORVANE_FONT_DIR}/${face} VERBATIM)
+  list(APPEND CORVANE_WEB_LATER_FILES data/${face})
+endforeach()
+add_custom_command(OUTPUT ${CORVANE_WEB_DATA}/Intro.mp3
+  COMMAND ${CMAKE_COMMAND} -E copy ${CORVANE_ASSET_DIR}/Intro.mp3 ${CORVANE_WEB_DATA}/Intro.mp3
+  DEPENDS ${CORVANE_ASSET_DIR}/Intro.mp3 VERBATIM)
+list(APPEND CORVANE_WEB_LATER_FILES data/Intro.mp3)
+list(TRANSFORM CORVANE_WEB_LATER_FILES PREPEND "${CMAKE_BINARY_DIR}/" OUTPUT_VARIABLE later)
+add_custom_target(corvane_page_data ALL DEPENDS ${later} ${CMAKE_BINARY_DIR}/carried/start.bmp.pack)
+add_dependencies(corvane_resources corvane_page_data)
+add_dependencies(corvane_pictures corvane_page_data)
+# Their list, for web/files.js, goes into corvane.js.
+list(JOIN CORVANE_WEB_LATER_FILES "\", \"" quoted)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/later_files.js CONTENT "Module.laterFiles = [\"${quoted}\"];\n")
+target_link_options(corvane PRIVATE "SHELL:--pre-js ${CMAKE_BINARY_DIR}/later_files.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/files.js")
+set_property(TARGET corvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/later_files.js ${CMAKE_SOURCE_DIR}/web/files.js)
+
+# Every file of the site, relative to this folder: what a visit may fetch.
+set(CORVANE_WEB_SITE_FILES index.html favicon.png corvane.js corvane.wasm ${CORVANE_WEB_LATER_FILES})
+
 # The benchmark's floor page (bench/web): one picture, built the same way.
 corvane_add_executable(corvane-floor bench/web/floor.cpp bench/web/floor_picture.S)
 set_source_files_properties(bench/web/floor_picture.S PROPERTIES
