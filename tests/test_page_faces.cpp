@@ -19,8 +19,8 @@ std::vector<std::uint8_t> Drawn(const std::string& file, int size, const std::st
   if (!font) return {};
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* s = utf8 ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
-                        : TTF_RenderText_Blended(font, text.c_str(), white);
+  SDL_Surface* s =
+      utf8 ? TTF_RenderUTF8_Blended(font, text.c_str(), white) : TTF_RenderText_Blended(font, text.c_str(), white);
   std::vector<std::uint8_t> pixels;
   if (s) {
     pixels.push_back(static_cast<std::uint8_t>(s->w));
@@ -37,8 +37,8 @@ std::vector<std::uint8_t> Drawn(const std::string& file, int size, const std::st
 
 TEST(PageFaces, CutFacesDrawEveryLabelAsTheWholeFaces) {
   ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
-  std::vector<std::string> texts{"Paused", "P or Space resumes \u00b7 M mutes \u00b7 F11 fullscreen", "Muted", "Replay",
-                                 "Record:", "0123456789"};
+  std::vector<std::string> texts{
+      "Paused", "P or Space resumes \u00b7 M mutes \u00b7 F11 fullscreen", "Muted", "Replay", "Record:", "0123456789"};
   std::string every;
   for (int c = 1; c < 127; ++c) every += static_cast<char>(c);
   for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"}) {

@@ -47,7 +47,8 @@ endforeach()
 add_custom_command(OUTPUT ${CORVANE_WEB_DATA}/Intro.mp3
   COMMAND ${CMAKE_COMMAND} -E copy ${CORVANE_ASSET_DIR}/Intro.mp3 ${CORVANE_WEB_DATA}/Intro.mp3
   DEPENDS ${CORVANE_ASSET_DIR}/Intro.mp3 VERBATIM)
-list(APPEND CORVANE_WEB_LATER_FILES data/Intro.mp3)
+# The track first: the largest by far, it starts on the first connection.
+list(PREPEND CORVANE_WEB_LATER_FILES data/Intro.mp3)
 list(TRANSFORM CORVANE_WEB_LATER_FILES PREPEND "${CMAKE_BINARY_DIR}/" OUTPUT_VARIABLE later)
 add_custom_target(corvane_page_data ALL DEPENDS ${later} ${CMAKE_BINARY_DIR}/carried/start.bmp.pack)
 add_dependencies(corvane_resources corvane_page_data)

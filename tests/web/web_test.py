@@ -71,7 +71,9 @@ class Page:
         self.downloads = os.path.join(work, "downloads")
         shutil.rmtree(self.downloads, ignore_errors=True)
         os.makedirs(self.downloads)
-        handler = functools.partial(Quiet, directory=self.site)
+        # The files the page fetches after its first frame can be held back.
+        self.held = Held()
+        handler = functools.partial(Quiet, directory=self.site, held=self.held)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.base = f"http://127.0.0.1:{self.server.server_address[1]}/"
@@ -88,6 +90,7 @@ class Page:
                                     {"behavior": "allow", "downloadPath": self.downloads})
 
     def close(self):
+        self.held.open.set()
         try:
             self.driver.quit()
         finally:
@@ -162,7 +165,26 @@ class Page:
         raise Failure("the frame never settled")
 
 
+class Held:
+    """Requests for data/ wait while `open` is clear; `asked` lists them."""
+
+    def __init__(self):
+        self.open = threading.Event()
+        self.open.set()
+        self.asked = []
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, held=None, **kwargs):
+        self.held = held
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        if self.held and self.path.startswith("/data/"):
+            self.held.asked.append(self.path)
+            self.held.open.wait(60)
+        super().do_GET()
+
     def log_message(self, *args):
         pass
 
@@ -232,6 +254,39 @@ def input_reaches(page, sim, src, work):
     rec = page.wait(5, lambda: page.recording(), "the recording")
     if rec.count("key 32") != 1:
         raise Failure(f"one tap gave {rec.count('key 32')} key 32 lines:\n{rec}")
+
+
+def late_files(page, sim, src, work):
+    """The first frame needs only the program: the rest is fetched after it, in
+    parallel, and a key pressed before it arrives waits, said on the page, and is kept."""
+    start = sim_frame(sim, work, "", "start")
+    page.held.open.clear()
+    page.open("")
+    expect_frame(page, start, "the start frame, the other files held back")
+    mark = page.wait(10, lambda: page.js("const m = performance.getEntriesByName('corvane-first-frame');"
+                                         "return m.length ? m[0].startTime : null"), "the first frame's mark")
+    later = page.js("return Module.laterFiles")
+    # As many at once as the browser opens connections to one server (six).
+    parallel = min(6, len(later))
+    page.wait(10, lambda: len(page.held.asked) >= parallel, f"{parallel} files to be asked for at once")
+    page.keys(" ")
+    note = page.wait(5, lambda: page.js("const t = document.getElementById('note').textContent;"
+                                        "return t.startsWith('Starting as soon as') ? t : ''"), "the waiting note")
+    time.sleep(1)
+    if page.frame() != start or "key 32" in (page.recording() or ""):
+        raise Failure("the key was handled before the files arrived")
+    page.held.open.set()
+    page.wait(10, lambda: page.frame() != start, "the waiting Space to start the round")
+    rec = page.wait(5, lambda: page.recording(), "the recording")
+    if rec.count("key 32") != 1:
+        raise Failure(f"the waiting Space gave {rec.count('key 32')} key 32 lines:\n{rec}")
+    if page.js("return document.getElementById('note').textContent").startswith("Starting"):
+        raise Failure(f"the page still says {note!r}")
+    fetched = page.js("return performance.getEntriesByType('resource')"
+                      ".filter(e => e.name.includes('/data/')).map(e => e.startTime)")
+    if len(fetched) != len(later) or min(fetched) < mark:
+        raise Failure(f"{len(fetched)} of {len(later)} files fetched, the first at {min(fetched, default=0):.0f} ms,"
+                      f" the first frame at {mark:.0f} ms")
 
 
 def moving(page, seconds=1.0):
@@ -332,8 +387,8 @@ def no_webassembly(page, sim, src, work):
         raise Failure(f"the page says {text!r}{', the loading bar still shown' if loading else ''}")
 
 
-CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, pause, music, saved_recording, saved_mid_round,
-                                  no_webassembly)}
+CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, late_files, pause, music, saved_recording,
+                                  saved_mid_round, no_webassembly)}
 
 
 def main():
