@@ -111,9 +111,12 @@ web: deps
 test-web: build web
 	ctest --test-dir $(BUILD) --output-on-failure -L web
 
-# The page's figures beside a floor page's in headless Chromium (bench/web/bench.py).
+# The page's figures beside a floor page's in headless Chromium (bench/web/bench.py),
+# then its first frame, bytes and CPU while playing beside the least pages'
+# (bench/web/load.py; BEFORE=another web build measures that one in the same runs).
 bench-web: web
 	/usr/bin/python3 bench/web/bench.py $(WEB_BUILD)
+	/usr/bin/python3 bench/web/load.py $(WEB_BUILD) $(if $(BEFORE),--before $(BEFORE))
 
 # The page on http://127.0.0.1:$(WEB_PORT)/ until interrupted.
 serve-web: web

@@ -74,3 +74,14 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bench/floor.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/floor.html ${CMAKE_BINARY_DIR}/bench/floor.html
   DEPENDS ${CMAKE_SOURCE_DIR}/bench/web/floor.html VERBATIM)
 add_custom_target(corvane_floor_page ALL DEPENDS ${CMAKE_BINARY_DIR}/bench/floor.html)
+
+# Beside it, the least page that presents on the browser's animation frames
+# (bench/web/frames.cpp), the floor of the page's CPU while playing.
+corvane_add_executable(corvane-frames bench/web/frames.cpp bench/web/floor_picture.S)
+target_link_libraries(corvane-frames PRIVATE PkgConfig::SDL2)
+target_link_options(corvane-frames PRIVATE -sINITIAL_MEMORY=64MB -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web)
+set_target_properties(corvane-frames PROPERTIES SUFFIX ".js" OUTPUT_NAME frames RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bench/frames.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/frames.html ${CMAKE_BINARY_DIR}/bench/frames.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/bench/web/frames.html VERBATIM)
+add_custom_target(corvane_frames_page ALL DEPENDS ${CMAKE_BINARY_DIR}/bench/frames.html)
