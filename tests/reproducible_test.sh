@@ -57,7 +57,6 @@ build-web/corvane.js
 build-web/corvane.wasm
 build-web/favicon.png
 build-web/index.html
-build-web/data/DejaVuSans-Bold.ttf
 build-web/data/DejaVuSans.ttf
 build-web/data/DejaVuSansMono-Bold.ttf
 build-web/data/DejaVuSansMono.ttf

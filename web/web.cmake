@@ -17,8 +17,8 @@ endforeach()
 add_custom_target(corvane_page ALL DEPENDS ${copied})
 
 # What the page fetches after its first frame, in data/: every picture but the
-# start picture (which the program carries) packed, the faces cut to the
-# characters the labels can show, and the track.
+# start picture packed, the faces cut to the characters the labels can show
+# but the bold one, and the track. The program carries those two (carried/).
 find_program(CORVANE_HB_SUBSET hb-subset REQUIRED)
 set(CORVANE_WEB_DATA ${CMAKE_BINARY_DIR}/data)
 list(TRANSFORM CORVANE_PICTURE_LINES REPLACE "^.*\"([^\"]+)\"\\).*$" "\\1" OUTPUT_VARIABLE web_pictures)
@@ -38,11 +38,19 @@ foreach(picture ${web_pictures})
     DEPENDS ${CORVANE_ASSET_DIR}/${picture} ${CMAKE_SOURCE_DIR}/tools/web/pack_picture.py VERBATIM)
 endforeach()
 foreach(face ${CORVANE_FONTS})
-  add_custom_command(OUTPUT ${CORVANE_WEB_DATA}/${face}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CORVANE_WEB_DATA}
-    COMMAND ${CORVANE_HB_SUBSET} --notdef-outline --unicodes=${CORVANE_WEB_FACE_CHARACTERS} --output-file=${CORVANE_WEB_DATA}/${face} ${CORVANE_FONT_DIR}/${face}
+  # The bold face goes into the program: the first frame's marks (Muted with
+  # ?mute, Replay with ?replay) are drawn with it.
+  set(folder data)
+  if(face STREQUAL "DejaVuSans-Bold.ttf")
+    set(folder carried)
+  else()
+    list(APPEND CORVANE_WEB_LATER_FILES data/${face})
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${folder}/${face}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${folder}
+    COMMAND ${CORVANE_HB_SUBSET} --notdef-outline --unicodes=${CORVANE_WEB_FACE_CHARACTERS}
+            --output-file=${CMAKE_BINARY_DIR}/${folder}/${face} ${CORVANE_FONT_DIR}/${face}
     DEPENDS ${CORVANE_FONT_DIR}/${face} VERBATIM)
-  list(APPEND CORVANE_WEB_LATER_FILES data/${face})
 endforeach()
 add_custom_command(OUTPUT ${CORVANE_WEB_DATA}/Intro.mp3
   COMMAND ${CMAKE_COMMAND} -E copy ${CORVANE_ASSET_DIR}/Intro.mp3 ${CORVANE_WEB_DATA}/Intro.mp3
@@ -50,7 +58,8 @@ add_custom_command(OUTPUT ${CORVANE_WEB_DATA}/Intro.mp3
 # The track first: the largest by far, it starts on the first connection.
 list(PREPEND CORVANE_WEB_LATER_FILES data/Intro.mp3)
 list(TRANSFORM CORVANE_WEB_LATER_FILES PREPEND "${CMAKE_BINARY_DIR}/" OUTPUT_VARIABLE later)
-add_custom_target(corvane_page_data ALL DEPENDS ${later} ${CMAKE_BINARY_DIR}/carried/start.bmp.pack)
+add_custom_target(corvane_page_data ALL DEPENDS ${later} ${CMAKE_BINARY_DIR}/carried/start.bmp.pack
+  ${CMAKE_BINARY_DIR}/carried/DejaVuSans-Bold.ttf)
 add_dependencies(corvane_resources corvane_page_data)
 add_dependencies(corvane_pictures corvane_page_data)
 # Their list, for web/files.js, goes into corvane.js.

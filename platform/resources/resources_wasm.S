@@ -1,5 +1,6 @@
 /* The resources the browser's program carries: what its first frame shows,
-   the start picture (packed, see picture_pack.h), and the window's icon. The
+   the start picture (packed, see picture_pack.h) and the bold face of the
+   marks it may show (Muted, Replay), and the window's icon. The
    page fetches the rest after that frame (web/files.js); WebAssembly's data
    sections want a size and a type for each symbol. */
 #define RESOURCE(sym, file)                \
@@ -18,3 +19,4 @@
 
 RESOURCE(corvane_res_start, "start.bmp.pack")
 RESOURCE(corvane_res_icon, "icon.bmp")
+RESOURCE(corvane_res_DejaVuSans_Bold, "DejaVuSans-Bold.ttf")

@@ -1,5 +1,5 @@
 // The resources in the browser. The program carries only what the first frame
-// needs (the start picture, packed, and the icon); the page fetches the rest
+// needs (the start picture, packed, the marks' bold face, and the icon); the page fetches the rest
 // after that frame into data/ of its file system (web/files.js), and each is
 // read from there once, when first asked for. Pictures come packed and are
 // unpacked to their BMP files' bytes, so they are drawn as on the desktop.
@@ -16,6 +16,7 @@
 
 extern "C" const std::uint8_t corvane_res_start_begin[], corvane_res_start_end[];
 extern "C" const std::uint8_t corvane_res_icon_begin[], corvane_res_icon_end[];
+extern "C" const std::uint8_t corvane_res_DejaVuSans_Bold_begin[], corvane_res_DejaVuSans_Bold_end[];
 
 namespace corvane {
 
@@ -33,7 +34,6 @@ constexpr Fetched kFetched[] = {
 #undef CORVANE_PICTURE
     {"Intro", "Intro.mp3", false},
     {"DejaVuSans", "DejaVuSans.ttf", false},
-    {"DejaVuSans_Bold", "DejaVuSans-Bold.ttf", false},
     {"DejaVuSansMono", "DejaVuSansMono.ttf", false},
     {"DejaVuSansMono_Bold", "DejaVuSansMono-Bold.ttf", false},
 };
@@ -64,6 +64,8 @@ Held& Find(std::string_view name) {
     h.packed = true;
   } else if (name == "icon") {
     h.bytes.assign(corvane_res_icon_begin, corvane_res_icon_end);
+  } else if (name == "DejaVuSans_Bold") {
+    h.bytes.assign(corvane_res_DejaVuSans_Bold_begin, corvane_res_DejaVuSans_Bold_end);
   } else {
     const Fetched* f = nullptr;
     for (const Fetched& e : kFetched) {

@@ -258,7 +258,8 @@ def input_reaches(page, sim, src, work):
 
 def late_files(page, sim, src, work):
     """The first frame needs only the program: the rest is fetched after it, in
-    parallel, and a key pressed before it arrives waits, said on the page, and is kept."""
+    parallel, and a key pressed before it arrives waits, said on the page, and is
+    kept. The muted mark shows on the first frame as it does on the desktop."""
     start = sim_frame(sim, work, "", "start")
     page.held.open.clear()
     page.open("")
@@ -287,6 +288,19 @@ def late_files(page, sim, src, work):
     if len(fetched) != len(later) or min(fetched) < mark:
         raise Failure(f"{len(fetched)} of {len(later)} files fetched, the first at {min(fetched, default=0):.0f} ms,"
                       f" the first frame at {mark:.0f} ms")
+    # Muted, the first frame shows its mark at once, in the corner, with no error.
+    page.held.open.clear()
+    page.held.asked.clear()
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})  # asked for afresh
+    page.open("?mute")
+    page.wait(10, lambda: len(page.held.asked) >= parallel, "the files after a muted first frame")
+    muted = page.frame()
+    moved = [(i // 3 % FRAME, i // 3 // FRAME) for i in range(0, len(muted), 3) if muted[i:i + 3] != start[i:i + 3]]
+    problem = page.js("const p = document.getElementById('problem'); return p.hidden ? '' : p.textContent")
+    if not moved or any(x > 120 or y < 540 for x, y in moved) or problem:
+        raise Failure(f"the muted first frame differs from the start frame in {len(moved)} pixels,"
+                      f" {sum(1 for x, y in moved if x > 120 or y < 540)} outside the mark's corner; {problem!r}")
 
 
 def moving(page, seconds=1.0):
