@@ -30,49 +30,14 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-# Notes when the canvas first shows something other than black, each frame.
-WATCH = """
-(function () {
-  function look() {
-    const c = document.getElementById('canvas');
-    if (c && c.width) {
-      const ctx = c.getContext('2d');
-      const p = ctx ? ctx.getImageData(c.width / 2, c.height / 2, 1, 1).data : [0, 0, 0];
-      if (p[0] || p[1] || p[2]) { window.__firstFrame = performance.now(); return; }
-    }
-    requestAnimationFrame(look);
-  }
-  requestAnimationFrame(look);
-})();
-"""
+# The first frame seen as bench.py sees it, its server, and its CPU count.
+from bench import WATCH, Quiet, cpu_seconds
+
 THROTTLED = {"offline": False, "latency": 40, "downloadThroughput": 20e6 / 8, "uploadThroughput": 20e6 / 8}
 UNTHROTTLED = {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
 GOALS = {"before first frame, gzip": "<= 1.2 MB", "whole page, gzip": "<= 5.5 MB",
          "first frame, local": "<= 1.5 x floor", "first frame, 20 Mbit/s": "<= 2 x floor",
          "CPU": "<= 1.2 x the least page at the same rate"}
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def cpu_seconds(root):
-    """CPU time of `root` and every process below it."""
-    children = {}
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append((int(pid), int(fields[11]) + int(fields[12])))
-        except (OSError, IndexError):
-            pass
-    total, todo = 0, [root]
-    while todo:
-        for pid, ticks in children.get(todo.pop(), []):
-            total += ticks
-            todo.append(pid)
-    return total / os.sysconf("SC_CLK_TCK")
 
 
 def sizes(site, paths):
