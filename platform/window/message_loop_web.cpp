@@ -30,7 +30,6 @@ EM_JS(void, FirstFrameShown, (), {
 });
 EM_JS(int, FilesArrived, (), { return Module.filesArrived ? 1 : 0; });
 EM_JS(int, FramePerTick, (), { return Module.framePerTick ? 1 : 0; });
-EM_JS(void, Started, (), { if (typeof Module.onStarted === 'function') Module.onStarted(); });
 // clang-format on
 
 // An animation frame comes every 7 to 33 ms where the page is shown; a tick
@@ -84,7 +83,6 @@ void Pass(void*) {
       emscripten_cancel_main_loop();
       return;
     }
-    Started();
   }
   SDL_Event e;
   while (!form.Closed() && SDL_PollEvent(&e)) form.Dispatch(e);
