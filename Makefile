@@ -45,8 +45,9 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
                     patch xz-utils bzip2 make \
                     nsis zip unzip imagemagick wine wine64
 # The browser's build (`make web`) and its tests: Debian's Emscripten, the
-# source packages' tools as for Windows, and the headless browser the tests drive.
-WEB_PACKAGES := emscripten patch xz-utils bzip2 make chromium chromium-driver python3-selenium
+# source packages' tools as for Windows, hb-subset to cut the page's faces to
+# the labels' characters, and the headless browser the tests drive.
+WEB_PACKAGES := emscripten patch xz-utils bzip2 make libharfbuzz-bin chromium chromium-driver python3-selenium
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).
@@ -142,9 +143,12 @@ web: deps
 test-web: build web
 	ctest --test-dir $(BUILD) --output-on-failure -L web
 
-# The page's figures beside a floor page's in headless Chromium (bench/web/bench.py).
+# The page's figures beside a floor page's in headless Chromium (bench/web/bench.py),
+# then its first frame, bytes and CPU while playing beside the least pages'
+# (bench/web/load.py; BEFORE=another web build measures that one in the same runs).
 bench-web: web
 	/usr/bin/python3 bench/web/bench.py $(WEB_BUILD)
+	/usr/bin/python3 bench/web/load.py $(WEB_BUILD) $(if $(BEFORE),--before $(BEFORE))
 
 # The page on http://127.0.0.1:$(WEB_PORT)/ until interrupted: the site folder
 # only, never the build tree around it.

@@ -52,6 +52,7 @@ GameWindow::GameWindow(const FormOptions& options)
       replayTimer_(*this) {
   tickTimer.Interval = tuning.TickInterval;
   tickTimer.OnTimer = [this] { Tick(); };
+  Ticks = &tickTimer;
   OnCreate = [this] { FormCreate(); };
   OnShown = [this] { FormShown(); };
   OnClose = [this] { FormClose(); };

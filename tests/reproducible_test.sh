@@ -61,7 +61,20 @@ build-web/site/icon-192.png
 build-web/site/icon-512.png
 build-web/site/index.html
 build-web/site/manifest.webmanifest
-build-web/site/sw.js"
+build-web/site/sw.js
+build-web/site/data/DejaVuSans.ttf
+build-web/site/data/DejaVuSansMono-Bold.ttf
+build-web/site/data/DejaVuSansMono.ttf
+build-web/site/data/Intro.mp3
+build-web/site/data/backdrop.bmp.pack
+build-web/site/data/boost.bmp.pack
+build-web/site/data/dive.bmp.pack
+build-web/site/data/explosion.bmp.pack
+build-web/site/data/gameover.bmp.pack
+build-web/site/data/glide.bmp.pack
+build-web/site/data/obstacle.bmp.pack
+build-web/site/data/stars1.bmp.pack
+build-web/site/data/stars2.bmp.pack"
 for dir in "$one" "$two"; do
   for sums in build-windows/SHA256SUMS build-package/SHA256SUMS build-web/SHA256SUMS; do
     (cd "$dir/$(dirname "$sums")" && sha256sum --quiet -c SHA256SUMS) || fail "$dir/$sums is not the sums of its files"

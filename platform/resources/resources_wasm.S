@@ -1,5 +1,8 @@
-/* The resources for the browser's build: the same files as resources.S, in
-   WebAssembly's data sections, which want a size and a type for each symbol. */
+/* The resources the browser's program carries: what its first frame shows,
+   the start picture (packed, see picture_pack.h) and the bold face of the
+   marks it may show (Muted, Replay), and the window's icon. The
+   page fetches the rest after that frame (web/files.js); WebAssembly's data
+   sections want a size and a type for each symbol. */
 #define RESOURCE(sym, file)                \
   .section .rodata.sym,"",@;               \
   .p2align 4;                              \
@@ -14,4 +17,6 @@
   .byte 0;                                 \
   .size sym##_end, 1
 
-#include "platform/resources/resource_list.inc"
+RESOURCE(corvane_res_start, "start.bmp.pack")
+RESOURCE(corvane_res_icon, "icon.bmp")
+RESOURCE(corvane_res_DejaVuSans_Bold, "DejaVuSans-Bold.ttf")

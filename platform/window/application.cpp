@@ -162,6 +162,18 @@ void TApplication::ShowError(const std::string& message) {
 #endif
 }
 
+void TApplication::Fire(TForm& form, Timer& t, Timer::Clock::time_point at) {
+  t.Expired(at);
+  const bool redraws = t.Redraws;  // read now: the timer may go while its handler runs
+  if (t.OnTimer) {
+    const std::function<void()> handler = t.OnTimer;  // the timer may go while it runs
+    Guard(handler);
+  }
+  if (redraws) form.Invalidate();
+}
+
+// The browser's loop runs on its animation frames instead (message_loop_web.cpp).
+#ifndef __EMSCRIPTEN__
 void TApplication::Run(TForm& form) {
   MainForm = &form;
   form.Show();
@@ -194,18 +206,13 @@ void TApplication::Run(TForm& form) {
       Timer* t = timers[i];
       const auto at = Timer::Clock::now();
       if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
-      t->Expired(at);
-      const bool redraws = t->Redraws;  // read now: the timer may go while its handler runs
-      if (t->OnTimer) {
-        const std::function<void()> handler = t->OnTimer;  // the timer may go while it runs
-        Guard(handler);
-      }
-      if (redraws) form.Invalidate();
+      Fire(form, *t, at);
     }
     form.Update();
   }
   EndCloseDeadline();
   MainForm = nullptr;
 }
+#endif
 
 }  // namespace corvane

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/window/timer.h"
+
 namespace corvane {
 
 class TForm;
@@ -20,8 +22,11 @@ class TApplication {
   // Starts SDL's video and events; throws on failure.
   void Initialize();
   // Runs the message loop until the main form closes. Between messages the
-  // thread sleeps in SDL's event wait until the next timer is due.
+  // thread sleeps in SDL's event wait until the next timer is due. In the
+  // browser the loop runs on the page's animation frames and Run never returns.
   void Run(TForm& mainForm);
+  // Runs a due timer's handler as at `at`, then asks for the redraw it wants.
+  void Fire(TForm& form, Timer& t, Timer::Clock::time_point at);
   // Shuts SDL down. Called from main rather than from a destructor: when the X
   // server goes away Xlib exits the process, and SDL must not touch the dead
   // display from the exit handlers.

@@ -59,6 +59,9 @@ class TForm {
   // before it shows the window): start-up work the first frame does not need
   // goes here. What it throws leaves Show.
   std::function<void()> OnShown;
+  // The timer whose expiries are the rules' ticks, if any: the clock that
+  // frames shown between two ticks are placed by.
+  const Timer* Ticks = nullptr;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
   // picture, then runs OnCreate.

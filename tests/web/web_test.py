@@ -72,7 +72,9 @@ class Page:
         self.downloads = os.path.join(work, "downloads")
         shutil.rmtree(self.downloads, ignore_errors=True)
         os.makedirs(self.downloads)
-        handler = functools.partial(Stalling, directory=self.site)
+        # The files the page fetches after its first frame can be held back.
+        self.held = Held()
+        handler = functools.partial(Quiet, directory=self.site, held=self.held)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.base = f"http://127.0.0.1:{self.server.server_address[1]}/"
@@ -89,6 +91,7 @@ class Page:
                                     {"behavior": "allow", "downloadPath": self.downloads})
 
     def close(self):
+        self.held.open.set()
         try:
             self.driver.quit()
         finally:
@@ -162,6 +165,39 @@ class Page:
             elif time.monotonic() - since >= seconds:
                 return now
         raise Failure("the frame never settled")
+
+
+class Held:
+    """Requests for data/ wait while `open` is clear; `asked` lists them."""
+
+    def __init__(self):
+        self.open = threading.Event()
+        self.open.set()
+        self.asked = []
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, held=None, **kwargs):
+        self.held = held
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        # stall.sim: the headers and a few bytes, then nothing.
+        if self.path.endswith("/stall.sim"):
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"seed 1\n")
+            self.wfile.flush()
+            time.sleep(40)
+            return
+        if self.held and self.path.startswith("/data/"):
+            self.held.asked.append(self.path)
+            self.held.open.wait(60)
+        super().do_GET()
+
+    def log_message(self, *args):
+        pass
 
 
 def sim_frame(sim, work, script_text, name):
@@ -316,6 +352,53 @@ def other_canvas_size(page, sim, src, work):
         raise Failure("the bands beside the fitted frame are not black")
 
 
+def late_files(page, sim, src, work):
+    """The first frame needs only the program: the rest is fetched after it, in
+    parallel, and a key pressed before it arrives waits, said on the page, and is
+    kept. The muted mark shows on the first frame as it does on the desktop."""
+    start = sim_frame(sim, work, "", "start")
+    page.held.open.clear()
+    page.open("")
+    expect_frame(page, start, "the start frame, the other files held back")
+    mark = page.wait(10, lambda: page.js("const m = performance.getEntriesByName('corvane-first-frame');"
+                                         "return m.length ? m[0].startTime : null"), "the first frame's mark")
+    later = page.js("return Module.laterFiles")
+    # As many at once as the browser opens connections to one server (six).
+    parallel = min(6, len(later))
+    page.wait(10, lambda: len(page.held.asked) >= parallel, f"{parallel} files to be asked for at once")
+    page.keys(" ")
+    note = page.wait(5, lambda: page.js("const t = document.getElementById('note').textContent;"
+                                        "return t.startsWith('Starting as soon as') ? t : ''"), "the waiting note")
+    time.sleep(1)
+    if page.frame() != start or "key 32" in (page.recording() or ""):
+        raise Failure("the key was handled before the files arrived")
+    page.held.open.set()
+    page.wait(10, lambda: page.frame() != start, "the waiting Space to start the round")
+    rec = page.wait(5, lambda: page.recording(), "the recording")
+    if rec.count("key 32") != 1:
+        raise Failure(f"the waiting Space gave {rec.count('key 32')} key 32 lines:\n{rec}")
+    if page.js("return document.getElementById('note').textContent").startswith("Starting"):
+        raise Failure(f"the page still says {note!r}")
+    fetched = page.js("return performance.getEntriesByType('resource')"
+                      ".filter(e => e.name.includes('/data/')).map(e => e.startTime)")
+    if len(fetched) != len(later) or min(fetched) < mark:
+        raise Failure(f"{len(fetched)} of {len(later)} files fetched, the first at {min(fetched, default=0):.0f} ms,"
+                      f" the first frame at {mark:.0f} ms")
+    # Muted, the first frame shows its mark at once, in the corner, with no error.
+    page.held.open.clear()
+    page.held.asked.clear()
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})  # asked for afresh
+    page.open("?mute")
+    page.wait(10, lambda: len(page.held.asked) >= parallel, "the files after a muted first frame")
+    muted = page.frame()
+    moved = [(i // 3 % FRAME, i // 3 // FRAME) for i in range(0, len(muted), 3) if muted[i:i + 3] != start[i:i + 3]]
+    problem = page.js("const p = document.getElementById('problem'); return p.hidden ? '' : p.textContent")
+    if not moved or any(x > 120 or y < 540 for x, y in moved) or problem:
+        raise Failure(f"the muted first frame differs from the start frame in {len(moved)} pixels,"
+                      f" {sum(1 for x, y in moved if x > 120 or y < 540)} outside the mark's corner; {problem!r}")
+
+
 def moving(page, seconds=1.0):
     a = page.frame()
     time.sleep(seconds)
@@ -414,9 +497,271 @@ def no_webassembly(page, sim, src, work):
         raise Failure(f"the page says {text!r}{', the loading bar still shown' if loading else ''}")
 
 
-CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, held_space, pause, music, saved_recording,
-                                  saved_mid_round, no_webassembly, offline, shared_link, opened_files,
-                                  refused_replays, phone, fullscreen_keys, other_canvas_size)}
+def packed(text):
+    """A recording as Share writes it into a link: raw DEFLATE, base64url without padding."""
+    import base64
+    import zlib
+    squeeze = zlib.compressobj(9, zlib.DEFLATED, -15)
+    data = squeeze.compress(text.encode() if isinstance(text, str) else text) + squeeze.flush()
+    return base64.urlsafe_b64encode(data).decode().rstrip("=")
+
+
+def unpacked(link):
+    import base64
+    import zlib
+    data = link.split("#replay=", 1)[1]
+    return zlib.decompress(base64.urlsafe_b64decode(data + "=" * (-len(data) % 4)), -15).decode()
+
+
+def refusal(page, seconds=20):
+    return page.wait(seconds, lambda: page.js("const r = document.getElementById('refusal');"
+                                              "return r.hidden ? '' : document.getElementById('refusal-text').textContent"),
+                     "the refusal on the page")
+
+
+def audio_runs(page, seconds=5):
+    page.wait(seconds, lambda: page.js("return Module.SDL2 && Module.SDL2.audioContext &&"
+                                       " Module.SDL2.audioContext.state") == "running", "the audio context to run")
+
+
+def music_moves(page):
+    position = lambda: page.js("return Module._Mix_GetMusicPosition(0)")
+    a = position()
+    time.sleep(1.5)
+    b = position()
+    if not 0.5 < b - a < 3:
+        raise Failure(f"the music moved from {a:.3f} s to {b:.3f} s in 1.5 s")
+
+
+def offline(page, sim, src, work):
+    """Chromium finds the page installable; a new build replaces the cached one; cut from the network, a reload
+    shows the start frame and plays music."""
+    page.open("")
+    errors = page.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+    if errors:
+        raise Failure(f"Chromium's installability check says {errors}")
+    files = page.wait(30, lambda: page.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        navigator.serviceWorker.ready.then(() => caches.keys()).then(async (names) => {
+          const mine = names.filter((n) => n.startsWith('corvane-'));
+          if (mine.length !== 1 || !navigator.serviceWorker.controller) return done(null);
+          const keys = await (await caches.open(mine[0])).keys();
+          done(keys.map((r) => new URL(r.url).pathname.slice(1)).sort());
+        });"""), "the service worker to cache the page")
+    want = sorted(f for f in os.listdir(page.site) if f != "sw.js")
+    if files != want:
+        raise Failure(f"the service worker cached {files}, not the page's files {want}")
+    # A new build (another app.js, so another version): the next visits get it
+    # whole, and the old version's cache goes. (Before the network is cut: the
+    # worker's own requests stay cut once DevTools has cut them.)
+    with open(os.path.join(page.site, "app.js"), "a") as f:
+        f.write("// the next build\n")
+    worker = os.path.join(page.site, "sw.js")
+    with open(worker) as f:
+        text = f.read()
+    old = re.search(r'const version = "([0-9a-f]+)"', text).group(1)
+    with open(worker, "w") as f:
+        f.write(text.replace(old, "0123456789abcdef"))
+
+    page.open("")
+    page.wait(30, lambda: page.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        caches.keys().then((names) => done(names.join() === 'corvane-0123456789abcdef'));"""),
+              "the new version's cache to replace the old", every=0.5)
+    page.open("")
+    script = page.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        fetch('app.js').then((r) => r.text()).then(done);""")
+    if not script.endswith("// the next build\n"):
+        raise Failure("the page's files are still the old version's")
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+        "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    page.open("")
+    expect_frame(page, sim_frame(sim, work, "", "start"), "the start frame offline")
+    page.keys(" ")
+    audio_runs(page)
+    music_moves(page)
+    page.wait(5, lambda: "key 32" in (page.recording() or ""), "Space offline in the recording")
+
+
+def shared_link(page, sim, src, work):
+    """A #replay= link replays to the simulator's frame; the live play after it is saved and shared."""
+    with open(os.path.join(src, "tests/web/scored.sim")) as f:
+        text = f.read()
+    want = sim_frame(sim, work, text, "scored")
+    page.open("#replay=" + packed(text))
+    page.wait(10, lambda: page.js("return document.title") == "Corvane \u2013 replay", "the replay caption")
+    page.wait(120, lambda: page.js("return document.title") == "Corvane", "the replay to end", every=0.5)
+    expect_frame(page, want, "the shared replay's last frame", seconds=10)
+    # Live from here: a round of its own, ended by a crash.
+    page.keys(" ")
+    time.sleep(0.5)
+    page.keys(" ")
+    last = page.still()
+    if last == want:
+        raise Failure("Space after the replay played no round")
+    page.js("document.getElementById('share').click()")
+    link = page.wait(10, lambda: page.js("const l = document.getElementById('link'); return l.hidden ? '' : l.value"),
+                     "the shared link")
+    if not link.startswith(page.base + "index.html#replay=") or "=" in link.split("#replay=")[1]:
+        raise Failure(f"the link is {link[:80]}...")
+    differ = pixels_differ(last, sim_frame(sim, work, unpacked(link), "shared"))
+    if differ:
+        raise Failure(f"the shared link replays to a frame {differ} pixels from the page's last")
+    page.js("document.getElementById('save').click()")
+    saved = page.wait(10, lambda: [f for f in os.listdir(page.downloads) if f.endswith(".sim")], "the download")
+    with open(os.path.join(page.downloads, saved[0])) as f:
+        differ = pixels_differ(last, sim_frame(sim, work, f.read(), "saved"))
+    if differ:
+        raise Failure(f"the recording saved after the replay replays to a frame {differ} pixels from the page's last")
+
+
+def drop(page, name, text):
+    page.js("""
+        const t = new DataTransfer();
+        t.items.add(new File([arguments[1]], arguments[0], {type: 'text/plain'}));
+        for (const type of ['dragenter', 'dragover', 'drop'])
+          document.getElementById('canvas').dispatchEvent(new DragEvent(type, {dataTransfer: t, bubbles: true, cancelable: true}));""",
+            name, text)
+
+
+def opened_files(page, sim, src, work):
+    """A .sim dropped on the page replays; one chosen with the file control and faulty is refused by its name."""
+    with open(os.path.join(src, "tests/web/scored.sim")) as f:
+        text = f.read()
+    want = sim_frame(sim, work, text, "scored")
+    page.open("")  # not muted: the simulator draws no muted mark
+    drop(page, "scored.sim", text)
+    page.wait(20, lambda: page.js("return document.title") == "Corvane \u2013 replay", "the dropped file to replay")
+    page.wait(120, lambda: page.js("return document.title") == "Corvane", "the replay to end", every=0.5)
+    expect_frame(page, want, "the dropped replay's last frame", seconds=10)
+    faulty = os.path.join(work, "my faulty.sim")
+    with open(faulty, "w") as f:
+        f.write("seed 7\nkey 32\ntick 20\njump 3\n")
+    page.js("document.getElementById('file').hidden = false")
+    page.driver.find_element("id", "file").send_keys(faulty)
+    said = refusal(page)
+    if "“my faulty.sim”" not in said or "line 4: unknown command 'jump'" not in said or "/replay.sim" in said:
+        raise Failure(f"the page says {said!r}")
+
+
+def refused_replays(page, sim, src, work):
+    """Each faulty replay is refused on the page, in words naming the player's file or link, with the way back."""
+    site = page.site
+    with open(os.path.join(site, "banana.sim"), "w") as f:
+        f.write("seed 1\nkey banana\n")
+    with open(os.path.join(site, "long.sim"), "w") as f:
+        f.write("tick " + "1" * 5000 + "\n")
+    with open(os.path.join(site, "nul.sim"), "wb") as f:
+        f.write(b"key 32\n\0\0tick\n")
+    with open(os.path.join(site, "huge.sim"), "w") as f:
+        f.write("tick 1\n" * 300000)
+    with open(os.path.join(site, "random.sim"), "wb") as f:
+        f.write(bytes(range(256)) * 8)
+    with open(os.path.join(site, "big-tick.sim"), "w") as f:
+        f.write("key 32\ntick 4000000000\n")
+    cases = [
+        ("?replay=banana.sim", ["“banana.sim”", "line 2:", "banana"]),
+        ("?replay=long.sim", ["“long.sim”", "line 1:"]),
+        ("?replay=nul.sim", ["“nul.sim”", "line 2:"]),
+        ("?replay=big-tick.sim", ["“big-tick.sim”", "line 2:", "4000000000"]),
+        ("?replay=random.sim", ["“random.sim”", "line 1:"]),
+        ("?replay=favicon.png", ["“favicon.png”", "line 1:"]),
+        ("?replay=missing.sim", ["“missing.sim” cannot be replayed: the server answered 404"]),
+        ("?replay=huge.sim", ["“huge.sim”", "too large", "2,100,000 bytes", "1,048,576"]),
+        ("?replay=javascript:alert(1)", ["is a script, not a recording"]),
+        ("?replay=data:text/plain,key%2032", ["“data:…” address is not one"]),
+        ("?replay=http://example.com/a.sim", ["this site only, not from http://example.com"]),
+        ("#replay=not*base64", ["shared link's recording is damaged"]),
+        ("#replay=" + packed("seed 1\nkey 32\ntick 20\n" * 20)[:12], ["shared link's recording is damaged: it does not"]),
+        ("#replay=" + packed("seed 1\nkey banana\n"), ["The shared link's recording cannot be replayed: line 2:"]),
+        ("#replay=" + packed("tick 1\n" * 160000), ["shared link's recording unpacks to more than 1,048,576 bytes"]),
+        ("?replay=stall.sim", ["“stall.sim”", "stalled"]),
+    ]
+    problems = []
+    for query, words in cases:
+        page.driver.get(page.base + "index.html" + query)
+        try:
+            said = refusal(page, seconds=30)
+        except Failure as e:
+            problems.append(f"{query[:40]}: {e}")
+            continue
+        print(f"{query[:40]}: {said}")
+        back = page.js("const b = document.getElementById('back'); return b.offsetParent ? b.textContent : ''")
+        missing = [w for w in words if w not in said]
+        if missing or "/replay.sim" in said or back != "Play a live game" or "null" in said:
+            problems.append(f"{query[:40]}: the page says {said!r} (the way back: {back!r}), missing {missing}")
+    if problems:
+        raise Failure("\n".join(problems))
+    # The way back is a live game, recorded, from the start frame.
+    page.js("document.getElementById('back').click()")
+    page.wait(30, lambda: page.js("return !document.getElementById('stage').hidden"), "the live game")
+    if "replay" in page.driver.current_url:
+        raise Failure(f"the way back went to {page.driver.current_url}")
+    expect_frame(page, sim_frame(sim, work, "", "start"), "the live game's start frame")
+    # A file too large is refused at once, with its size, and the game plays on.
+    page.js("document.getElementById('file').hidden = false")
+    page.driver.find_element("id", "file").send_keys(os.path.join(site, "huge.sim"))
+    said = refusal(page, seconds=2)
+    if "“huge.sim” is too large to replay: 2,100,000 bytes" not in said:
+        raise Failure(f"the page says {said!r} of a file too large")
+    page.js("document.getElementById('back').click()")
+    if page.js("return document.getElementById('stage').hidden || !document.getElementById('refusal').hidden"):
+        raise Failure("Back to the game did not show the game")
+
+
+def phone(page, sim, src, work):
+    """On a phone, the first tap starts the sound and a round; the frame spans a portrait screen's width."""
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    page.open("")
+    width = page.js("return document.getElementById('canvas').getBoundingClientRect().width")
+    if width != 390:
+        raise Failure(f"in portrait the frame is {width} wide, not the screen's 390")
+    if not page.js("return document.getElementById('tap').offsetParent !== null"):
+        raise Failure("the page does not say Tap to start on a touch screen")
+    if page.js("return Module.SDL2.audioContext.state") == "running":
+        raise Failure("the sound runs before any tap")
+    page.driver.save_screenshot(os.path.join(work, "phone-portrait.png"))
+    page.tap()
+    audio_runs(page)
+    page.wait(5, lambda: "key 32" in (page.recording() or ""), "the tap's Space in the recording")
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+    time.sleep(1)
+    page.driver.save_screenshot(os.path.join(work, "phone-landscape.png"))
+
+
+def fullscreen_keys(page, sim, src, work):
+    """Alt+Enter and F11 put the stage fullscreen as the button does, unseen by the game; leaving redraws the frame."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    start = sim_frame(sim, work, "", "start")
+    page.open("")
+    expect_frame(page, start, "the start frame")
+    for name, press in (("Alt+Enter", lambda c: c.key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT)),
+                        ("F11", lambda c: c.send_keys(Keys.F11))):
+        press(ActionChains(page.driver)).perform()
+        page.wait(5, lambda: page.js("return document.fullscreenElement && document.fullscreenElement.id") == "stage",
+                  f"{name} to put the stage fullscreen")
+        time.sleep(0.5)
+        press(ActionChains(page.driver)).perform()
+        page.wait(5, lambda: page.js("return document.fullscreenElement") is None, f"{name} to leave fullscreen")
+        # At once the frame the keys the game saw give (Alt is a key of the game's, as on the desktop).
+        left = page.frame()
+        rec = page.recording() or ""
+        if "key 13" in rec or "key 122" in rec:
+            raise Failure(f"the game saw {name}'s key:\n{rec}")
+        differ = pixels_differ(left, sim_frame(sim, work, rec, "keys"))
+        if differ:
+            raise Failure(f"after {name} left fullscreen, the frame is {differ} pixels from the simulator's")
+
+
+CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, late_files, held_space, pause, music,
+                                  saved_recording, saved_mid_round, no_webassembly, offline, shared_link,
+                                  opened_files, refused_replays, phone, fullscreen_keys, other_canvas_size)}
 
 
 def main():

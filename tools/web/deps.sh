@@ -56,6 +56,16 @@ for p in $PACKAGES; do
               lib_LTLIBRARIES=src/libmpg123/libmpg123.la >&2) ;;
     freetype)
         # The same options as the Windows build: our faces are plain TrueType.
+        # The page links only the modules those need (the TrueType driver, its
+        # tables, the light hinting's autofitter, the renderers).
+        cat >"$dir/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
         emcmake cmake -S "$dir" -B "$dir/_build" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
             -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
@@ -64,8 +74,13 @@ for p in $PACKAGES; do
         cmake --install "$dir/_build" >&2 ;;
     harfbuzz)
         # The whole library is one unit; FreeType's functions as the Windows
-        # build finds them. No threads in the page, hence HB_NO_MT.
+        # build finds them. No threads in the page, hence HB_NO_MT. What
+        # TrueType text in the labels never reaches is left out (a part of
+        # HarfBuzz's own lean configuration): CFF outlines, colour and bitmap
+        # glyphs, maths, drawing, the buffer's debugging.
         echo "$dir/src/harfbuzz.cc" | compile_into libharfbuzz.a $cflags -DHB_NO_MT \
+            -DHB_NO_CFF -DHB_NO_COLOR -DHB_NO_BITMAP -DHB_NO_MATH -DHB_NO_META -DHB_NO_DRAW \
+            -DHB_NO_BUFFER_SERIALIZE -DHB_NO_BUFFER_MESSAGE -DHB_NO_BUFFER_VERIFY -DHB_NO_OT_FONT_GLYPH_NAMES \
             -DHAVE_FREETYPE=1 -DHAVE_FT_GET_TRANSFORM=1 -DHAVE_FT_GET_VAR_BLEND_COORDINATES=1 \
             -DHAVE_FT_SET_VAR_BLEND_COORDINATES=1 -DHAVE_FT_DONE_MM_VAR=1 \
             -I"$prefix/include/freetype2"
@@ -76,6 +91,9 @@ for p in $PACKAGES; do
         # anyway, so the sources are compiled directly, as Emscripten's own
         # port does. Platform folders other than the browser's are left out.
         patch -s -d "$dir" -p1 <"$blend_patch"
+        # SDL's own converter (UTF-8, UCS-2 and 4, Latin-1, ASCII) rather than
+        # the C library's iconv, whose tables of Asian charsets it would bring.
+        sed -i 's|^#define HAVE_ICONV 1|/* no iconv */|' "$dir/include/SDL_config_emscripten.h"
         (cd "$dir/src" && ls ./*.c atomic/*.c audio/*.c audio/emscripten/*.c audio/disk/*.c \
             audio/dummy/*.c cpuinfo/*.c dynapi/*.c events/*.c file/*.c filesystem/emscripten/*.c \
             haptic/*.c haptic/dummy/*.c joystick/*.c joystick/emscripten/*.c joystick/virtual/*.c \

@@ -1,0 +1,120 @@
+// The browser's message loop: a pass on each of the page's animation frames.
+// A page cannot block (the blocking loop needed ASYNCIFY, which waited in
+// 1 ms sleeps and made the program a third larger), so the browser calls us
+// when it is about to show a frame; the ticks that came due since the last
+// one run, and the frame is presented.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/window/application.h"
+#include "platform/window/form.h"
+
+namespace corvane {
+
+namespace {
+
+// clang-format off
+// The page's part: the first frame marked for the page's measurements, and the
+// files it fetches after that frame (the track, the faces, the pictures).
+EM_JS(void, FirstFrameShown, (), {
+  if (typeof performance === 'object' && performance.mark) performance.mark('corvane-first-frame');
+  if (typeof Module.onFirstFrame === 'function') Module.onFirstFrame();
+});
+EM_JS(int, FilesArrived, (), { return Module.filesArrived ? 1 : 0; });
+EM_JS(int, FramePerTick, (), { return Module.framePerTick ? 1 : 0; });
+// clang-format on
+
+// An animation frame comes every 7 to 33 ms where the page is shown; a tick
+// due in between is no stall, and runs on its own deadline, as many as came
+// due. A longer gap (a frozen page, a tab brought back) is a stall: its
+// periods are skipped as the desktop's timer skips them.
+constexpr auto kStall = std::chrono::milliseconds(250);
+// However many ticks a pass runs, it ends: a handler may keep a timer due.
+constexpr int kMostExpiries = 64;
+
+struct Loop {
+  TForm* form = nullptr;
+  std::function<void()> shown;  // the form's start-up work after the first frame
+  bool started = false;
+  bool framePerTick = false;  // ?nosmooth: a frame only when something changed
+};
+Loop loop;
+
+// How far the display stands between the last tick and the next: the time
+// since the last tick over the tick's interval, 0 to 1; 1 while no round
+// ticks. The in-between frame is drawn from it; until that drawing comes,
+// every frame is the last tick's.
+double TickFraction(const TForm& form, Timer::Clock::time_point now) {
+  const Timer* ticks = form.Ticks;
+  if (ticks == nullptr || !ticks->Enabled()) return 1.0;
+  const std::chrono::duration<double, std::milli> toNext = ticks->Due() - now;
+  return std::clamp(1.0 - toNext.count() / ticks->Interval, 0.0, 1.0);
+}
+
+// The enabled timer that came due first (the first made among equals), or null.
+Timer* FirstDue(const TForm& form, Timer::Clock::time_point now) {
+  Timer* first = nullptr;
+  for (Timer* t : form.Timers()) {
+    if (t->Enabled() && t->Due() <= now && (first == nullptr || t->Due() < first->Due())) first = t;
+  }
+  return first;
+}
+
+void Pass(void*) {
+  TForm& form = *loop.form;
+  if (!loop.started) {
+    // Until the page has the files the game needs after the start picture,
+    // keys and clicks wait in SDL's queue, and the timers hold.
+    if (!FilesArrived()) return;
+    loop.started = true;
+    try {
+      if (loop.shown) loop.shown();
+    } catch (const std::exception& e) {
+      // As the desktop ends its start-up: the game cannot go on without them.
+      Application.ShowException(e);
+      emscripten_cancel_main_loop();
+      return;
+    }
+  }
+  SDL_Event e;
+  while (!form.Closed() && SDL_PollEvent(&e)) form.Dispatch(e);
+  const auto now = Timer::Clock::now();
+  for (int i = 0; i < kMostExpiries && !form.Closed(); ++i) {
+    Timer* t = FirstDue(form, now);
+    if (t == nullptr) break;
+    Application.Fire(form, *t, now - t->Due() < kStall ? t->Due() : now);
+  }
+  if (form.Closed()) {
+    emscripten_cancel_main_loop();
+    return;
+  }
+  [[maybe_unused]] const double fraction = TickFraction(form, Timer::Clock::now());
+  if (!loop.framePerTick) form.Invalidate();  // one frame for each of the display's
+  form.Update();
+}
+
+}  // namespace
+
+void TApplication::Run(TForm& form) {
+  MainForm = &form;
+  loop.form = &form;
+  loop.framePerTick = FramePerTick() != 0;
+  // The first frame, the start picture, is all the program carries; the rest
+  // of the start-up waits for the page's files.
+  loop.shown = std::exchange(form.OnShown, nullptr);
+  form.Show();
+  FirstFrameShown();
+  // Never returns: the browser runs the passes, and main's objects stay where
+  // they are (an infinite loop simulated, the stack not unwound).
+  emscripten_set_main_loop_arg(Pass, nullptr, 0, true);
+}
+
+}  // namespace corvane
