@@ -357,6 +357,10 @@ def late_files(page, sim, src, work):
     parallel, and a key pressed before it arrives waits, said on the page, and is
     kept. The muted mark shows on the first frame as it does on the desktop."""
     start = sim_frame(sim, work, "", "start")
+    # Every load from the server, as on a first visit: the service worker would
+    # serve the files it cached on the first load at once.
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     page.held.open.clear()
     page.open("")
     expect_frame(page, start, "the start frame, the other files held back")
@@ -548,7 +552,8 @@ def offline(page, sim, src, work):
           const keys = await (await caches.open(mine[0])).keys();
           done(keys.map((r) => new URL(r.url).pathname.slice(1)).sort());
         });"""), "the service worker to cache the page")
-    want = sorted(f for f in os.listdir(page.site) if f != "sw.js")
+    want = sorted(os.path.relpath(os.path.join(top, f), page.site) for top, _, names in os.walk(page.site)
+                  for f in names if f != "sw.js")
     if files != want:
         raise Failure(f"the service worker cached {files}, not the page's files {want}")
     # A new build (another app.js, so another version): the next visits get it
