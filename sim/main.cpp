@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ std::string Usage() {
          "  --trace            one JSON line per event on standard output\n"
          "  --dump-frame FILE  after the script, write the frame as a 24-bit BMP ('-':\n"
          "                     standard output)\n"
+         "  --fraction F       with --dump-frame: the frame a display shows F (0..1, a\n"
+         "                     decimal) of the way from the second-to-last tick to the\n"
+         "                     last (default 1: the frame after the last tick)\n"
          "  --summary          after the script, one JSON line: ticks, rounds, best, revealed\n"
          "  -h, --help, --version\n"
          "\n"
@@ -149,6 +153,16 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
   return gaps;
 }
 
+// --fraction's value: a plain decimal from 0 to 1 ("0.25", "1", ".5"), read
+// exactly as the window's tick log writes it.
+std::optional<double> ParseFraction(std::string_view v) {
+  if (v.empty() || v.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+  double f = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f, std::chars_format::fixed);
+  if (ec != std::errc() || p != v.data() + v.size() || !(f >= 0 && f <= 1)) return std::nullopt;
+  return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +178,7 @@ int main(int argc, char** argv) {
   corvane::SimOptions options;
   std::string scriptPath = "-";
   std::string framePath;
+  std::optional<double> fraction;
   bool haveScript = false;
   bool summary = false;
   std::set<std::string_view> seen;
@@ -201,6 +216,10 @@ int main(int argc, char** argv) {
           Fail("--seed: " + corvane::Quoted(v) + " is not a whole number 0..18446744073709551615");
         }
         options.seeded = true;
+      } else if (a == "--fraction") {
+        const std::string_view v = value();
+        fraction = ParseFraction(v);
+        if (!fraction) Fail("--fraction: " + corvane::Quoted(v) + " is not a decimal from 0 to 1");
       } else if (a == "--dump-frame") {
         framePath = value();
         if (framePath.empty()) Fail("--dump-frame needs a file name");
@@ -208,6 +227,9 @@ int main(int argc, char** argv) {
         Fail("unknown option " + corvane::Quoted(a) + " (see --help)");
       }
     }
+    if (fraction && framePath.empty()) Fail("--fraction needs --dump-frame: it chooses the frame that is written");
+    corvane::Motion motion;
+    if (fraction) options.motion = &motion;
     if (options.seeded && options.gaps) Fail("--seed and --gaps exclude each other: --gaps fixes every gap");
 
     const bool fromStdin = scriptPath == "-";
@@ -229,7 +251,7 @@ int main(int argc, char** argv) {
       std::string bmp;
       try {
         corvane::Painter painter;
-        bmp = painter.FrameBmp(sim.scene());
+        bmp = painter.FrameBmp(fraction ? motion.At(sim.scene(), *fraction) : sim.scene());
       } catch (const std::exception& e) {
         Fail(e.what(), kOutputFailed);
       }
