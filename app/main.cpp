@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
       // Which one was meant cannot be told; the last silently winning would hide it.
       ErrorLine() << "option " << Quoted(a) << " is given twice (see --help)\n";
       return 2;
-    } else if (args.HasInlineValue() && (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" ||
-                                         a == "--fullscreen" || a == "--help" || a == "--version")) {
+    } else if (args.HasInlineValue() &&
+               (a == "--autopilot" || a == "--runtime-dir" || a == "--mute" || a == "--fullscreen" ||
+                a == "--no-smooth" || a == "--help" || a == "--version")) {
       ErrorLine() << "option '" << a << "' takes no value (see --help)\n";
       return 2;
     } else if (a == "--record" || a == "--replay") {
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
       options.mute = true;
     } else if (a == "--fullscreen") {
       options.fullscreen = true;
+    } else if (a == "--no-smooth") {
+      options.smooth = false;
     } else if (a == "--scale") {
       const auto value = args.TakeValue();
       const std::optional<int> scale = value ? ParseScale(*value) : std::nullopt;
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
       options.scale = *scale;
     } else if (a == "--help" || a == "-h") {
       std::cout << "usage: corvane [--autopilot] [--record FILE | --replay FILE] [--mute] [--scale N|auto]\n"
-                   "               [--fullscreen] [--runtime-dir]\n"
+                   "               [--fullscreen] [--no-smooth] [--runtime-dir]\n"
                    "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
@@ -101,6 +104,8 @@ int main(int argc, char** argv) {
                    "  --scale=N        the window N times as large, 1 to 8; auto: the largest\n"
                    "                   that fits the screen (as does an N too large for it)\n"
                    "  --fullscreen     start fullscreen (F11 or Alt+Enter switches)\n"
+                   "  --no-smooth      one frame a tick, not frames at the display's rate with\n"
+                   "                   the motion between the ticks\n"
                    "  --runtime-dir    keep Intro.mp3 in " CORVANE_RUNTIME_FOLDER
                    " instead\n"
                    "                   (the desktop menu starts the game so)\n"

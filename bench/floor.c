@@ -7,7 +7,7 @@
  *   usage: corvane-floor MP3 [CHUNK]
  *
  * CHUNK is the audio device's sample chunk (default 2048). With CORVANE_TICK_LOG
- * naming a file it writes "frame STEADY_NS WALL_NS CPU_NS" there once the first
+ * naming a file it writes "shown STEADY_NS WALL_NS CPU_NS" there once the first
  * frame is shown, as the game does, so both are timed the same way. It runs until
  * SDL's quit event (the close button, SIGINT or SIGTERM). */
 #include <SDL.h>
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     if (!shown && logPath) {
       FILE* log = fopen(logPath, "w");
       if (log) {
-        fprintf(log, "frame %lld %lld %lld\n", Ns(CLOCK_MONOTONIC), Ns(CLOCK_REALTIME), Ns(CLOCK_PROCESS_CPUTIME_ID));
+        fprintf(log, "shown %lld %lld %lld\n", Ns(CLOCK_MONOTONIC), Ns(CLOCK_REALTIME), Ns(CLOCK_PROCESS_CPUTIME_ID));
         fclose(log);
       }
     }

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -235,8 +237,47 @@ void TForm::Close() {
 void TForm::Update() {
   if (!window_ || closed_) return;
   if (shown_) UpdatePointer();
-  if (!dirty_ || !OnPaint) return;
+  if (dirty_) Draw(Timer::Clock::now());
+}
+
+void TForm::Frame(Timer::Clock::time_point now) {
+  if (!window_ || closed_) return;
+  Draw(now);
+}
+
+Timer::Clock::duration TForm::RefreshPeriod() const {
+  SDL_DisplayMode mode{};
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_.get())) : 0;
+  const int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  return std::chrono::duration_cast<Timer::Clock::duration>(std::chrono::seconds(1)) / hz;
+}
+
+int TForm::FrameWait(Timer::Clock::time_point now) const {
+  if (!MotionWanted()) return -1;
+  if (!pacing_ || frameDue_ <= now) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(frameDue_ - now).count());
+}
+
+void TForm::PaceFrames(Timer::Clock::time_point now) {
+  if (!MotionWanted()) {
+    pacing_ = false;
+    return;
+  }
+  if (!std::exchange(pacing_, true)) {
+    refresh_ = RefreshPeriod();  // read afresh each time motion starts: the window may have moved
+    frameDue_ = now;
+  }
+  if (now < frameDue_) return;
+  Invalidate();
+  // On the grid the motion started on; refreshes a stall missed are skipped, not caught up.
+  frameDue_ += refresh_;
+  if (frameDue_ <= now) frameDue_ += ((now - frameDue_) / refresh_ + 1) * refresh_;
+}
+
+void TForm::Draw(Timer::Clock::time_point at) {
+  if (!OnPaint) return;
   dirty_ = false;
+  frameTime_ = at;
   try {
     // The window surface is SDL's off-screen buffer for the window: at 1:1 the
     // frame is composed straight into it, and the update shows it in one piece.

@@ -1,11 +1,14 @@
-// An opt-in record of the window's timing, for `make bench`: with CORVANE_TICK_LOG
-// naming a file, every timer start and expiry and the moment the first frame was
-// shown go there, one line each. Steady-clock times in ns; the first frame also
-// in wall-clock ns, to compare with the moment the process was started, and
-// the process's CPU time up to it.
+// An opt-in record of the window's timing, for `make bench` and the tests: with
+// CORVANE_TICK_LOG naming a file, every timer start and expiry, the moment the
+// first frame was shown, and every frame presented go there, one line each.
+// Steady-clock times in ns; the first frame (`shown`) also in wall-clock ns, to
+// compare with the moment the process was started, and the process's CPU time
+// up to it. A presented frame is `frame TICK FRACTION NS`: the round's tick
+// number, how far the picture stood from the tick before to that tick, and when.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 namespace corvane {
@@ -21,13 +24,21 @@ class TimingLog {
 
   void Started(int timer, Clock::time_point due);
   void Expired(int timer, Clock::time_point due, Clock::time_point now);
-  // Only the first frame is written.
+  // What the frame being drawn shows: the round's tick and the fraction in
+  // thousandths (1000: the tick itself).
+  void Drawing(std::int32_t tick, int thousandths) {
+    tick_ = tick;
+    thousandths_ = thousandths;
+  }
+  // A frame reached the window.
   void Presented();
 
  private:
   TimingLog();
   std::FILE* file_ = nullptr;
   bool shown_ = false;
+  std::int32_t tick_ = 0;
+  int thousandths_ = 1000;
 };
 
 }  // namespace corvane
