@@ -140,6 +140,8 @@ void GameWindow::Pause() {
   heldFraction_ = shownFraction_;
   paused_ = true;
   tickTimer.SetEnabled(false);
+  // Written now: a paused session's file replays to the picture on the screen.
+  if (options_.recorder) options_.recorder->Flush();
 }
 
 void GameWindow::Resume() {

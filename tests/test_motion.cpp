@@ -44,9 +44,16 @@ TEST(Motion, BetweenRoundsToWholePixelsHalvesUp) {
     std::int32_t shown;
   };
   const Case cases[] = {
-      {100, 87, 0, 100},  {100, 87, 1, 87},    {100, 87, 0.5, 94},  // -6.5 rounds up to -6
-      {100, 113, 0.5, 107}, {5, 4, 0.5, 5},    {5, 4, 0.501, 4},    {0, 2, 0.25, 1},
-      {-601, -602, 0.75, -602}, {250, 235, 0.333, 245}, {2147483600, -2147483600, 0.5, 0},
+      {100, 87, 0, 100},
+      {100, 87, 1, 87},
+      {100, 87, 0.5, 94},  // -6.5 rounds up to -6
+      {100, 113, 0.5, 107},
+      {5, 4, 0.5, 5},
+      {5, 4, 0.501, 4},
+      {0, 2, 0.25, 1},
+      {-601, -602, 0.75, -602},
+      {250, 235, 0.333, 245},
+      {2147483600, -2147483600, 0.5, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Motion::Between(c.before, c.after, c.fraction), c.shown)
@@ -104,18 +111,21 @@ TEST(Motion, WhatJumpsShowsItsNewStateAtOnce) {
        // The round's first tick gives every column its gap's top; the next change is a re-entry.
        [&](const Scene& b, const Scene& a) { return a.pair1Lower.Top != b.pair1Lower.Top && ++gapChanges == 2; },
        &Scene::pair1Lower, &Scene::pair3Lower},
-      {"the crash hides the shuttle", [](const Scene& b, const Scene& a) { return b.shuttle.Visible && !a.shuttle.Visible; },
-       &Scene::shuttle, &Scene::pair2Lower, false},
+      {"the crash hides the shuttle",
+       [](const Scene& b, const Scene& a) { return b.shuttle.Visible && !a.shuttle.Visible; }, &Scene::shuttle,
+       &Scene::pair2Lower, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MovingSim m;
     m.sim.Key(32);
     Scene before;
-    ASSERT_TRUE(m.TickUntil([&](const Scene& b, const Scene& a) {
-      before = b;
-      return c.jumps(b, a);
-    }, c.autopilot));
+    ASSERT_TRUE(m.TickUntil(
+        [&](const Scene& b, const Scene& a) {
+          before = b;
+          return c.jumps(b, a);
+        },
+        c.autopilot));
     const Scene& after = m.sim.scene();
     for (const double f : {0.0, 0.5, 0.9}) {
       const Scene shown = m.motion.At(after, f);
