@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   /* The same window path as the game: the window surface, no OpenGL. */
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("cannot start SDL video", SDL_GetError());
-  SDL_Window* window =
-      SDL_CreateWindow("Corvane floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, side, side, SDL_WINDOW_HIDDEN);
+  SDL_Window* window = SDL_CreateWindow("Corvane floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, side, side,
+                                        SDL_WINDOW_HIDDEN);
   if (!window) return Fail("cannot open a window", SDL_GetError());
 
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail("cannot start audio", SDL_GetError());

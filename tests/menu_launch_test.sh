@@ -42,8 +42,10 @@ for row in "${cases[@]}"; do
   found=$(find "$work" -name Intro.mp3 | sort)
   [ "$found" = "$where/Intro.mp3" ] || fail "$name: Intro.mp3 found at: $found"
   if [ "$say" = - ]; then
-    # The one-line note on SDL's dummy audio driver is expected; nothing else.
-    said=$(grep -v "^corvane: note: running on SDL's dummy audio driver" "$work/$name.out" || true)
+    # The one-line notes on SDL's dummy audio driver and on the frames' path
+    # (Xvfb has no GPU) are expected; nothing else.
+    said=$(grep -v -e "^corvane: note: running on SDL's dummy audio driver" \
+                   -e "^corvane: note: frames go through the window's surface" "$work/$name.out" || true)
     [ -z "$said" ] || fail "$name: the game said: $said"
   else
     grep -q "$say" "$work/$name.out" || fail "$name: the game did not say \"$say\": $(cat "$work/$name.out")"

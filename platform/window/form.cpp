@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -56,6 +57,13 @@ void TForm::Create(const char* iconResource) {
   const Uint32 flags = SDL_WINDOW_HIDDEN | View::WindowFlags();
   window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top, w, h, flags));
   if (!window_) ThrowSdlError("cannot create the window");
+  // How the frames reach the window, chosen before anything else is asked of
+  // it (SDL may make it anew for a renderer); the unusual path is told once.
+  if (const std::string why = view_.ChoosePath(window_.get()); !why.empty()) {
+    const auto hz = std::chrono::seconds(1) / RefreshPeriod();
+    NoteOnce("note: frames go through the window's surface at " + std::to_string(hz) +
+             " Hz, paced by the game's own timer: " + why);
+  }
   SetStandardTitle(window_.get(), settings_.Caption);
   WatchScreen(window_.get());
   // Asked for before the window shows, so that it shows fullscreen.

@@ -1,6 +1,9 @@
 #include "platform/window/window_system.h"
 
 #include <SDL_syswm.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -57,6 +60,25 @@ void SetStandardTitle([[maybe_unused]] SDL_Window* window, [[maybe_unused]] cons
   }
   XFlush(x->display);
 #endif
+}
+
+std::string NoGpuReason([[maybe_unused]] SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (const auto x = X11Of(window)) {
+    int opcode = 0, event = 0, error = 0;
+    for (const char* gpu : {"DRI3", "DRI2", "NV-GLX"}) {
+      if (XQueryExtension(x->display, gpu, &opcode, &event, &error)) return "";
+    }
+    return "the X server offers no GPU (no DRI3, DRI2 or NV-GLX)";
+  }
+#endif
+#ifdef _WIN32
+  // Wine's own export: Direct3D there is the host's GL, software under Xvfb.
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"); ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+    return "Wine, whose Direct3D draws through the host's GL";
+  }
+#endif
+  return "";
 }
 
 void ActualSize(SDL_Window* window, int& w, int& h) {
