@@ -10,6 +10,8 @@
 #endif
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -63,6 +65,11 @@ void SetStandardTitle([[maybe_unused]] SDL_Window* window, [[maybe_unused]] cons
 }
 
 std::string NoGpuReason([[maybe_unused]] SDL_Window* window) {
+  // A GPU is looked for only where a desktop shows the window.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "x11" && driver != "wayland" && driver != "windows") {
+    return "SDL's " + std::string(driver) + " video driver has no GPU to offer";
+  }
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (const auto x = X11Of(window)) {
     int opcode = 0, event = 0, error = 0;

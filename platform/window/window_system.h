@@ -30,9 +30,10 @@ bool WindowManagerRuns(SDL_Window* window);
 void MakeDialog(SDL_Window* box);
 
 // Why the window's display has no GPU to draw with, where that can be told
-// without loading one's driver: an X server offering none of the extensions
-// through which a GPU's driver draws (Xvfb), or Wine, whose Direct3D runs on
-// the host's GL. Empty where a GPU may be there.
+// without loading one's driver: a video driver other than a desktop's
+// (offscreen, dummy), an X server offering none of the extensions through
+// which a GPU's driver draws (Xvfb), or Wine, whose Direct3D runs on the
+// host's GL. Empty where a GPU may be there.
 std::string NoGpuReason(SDL_Window* window);
 
 // Asks to hear of changes of the screen's size; ScreenResized then reads them
