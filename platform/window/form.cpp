@@ -277,9 +277,13 @@ void TForm::PaceFrames(Timer::Clock::time_point now) {
   }
   if (now < frameDue_) return;
   Invalidate();
-  // On the grid the motion started on; refreshes a stall missed are skipped, not caught up.
+  // On the grid the motion started on. Refreshes a stall missed are skipped, not
+  // caught up, and a late frame is not followed by one at once: the next is the
+  // first refresh of the grid at least half a refresh away.
   frameDue_ += refresh_;
-  if (frameDue_ <= now) frameDue_ += ((now - frameDue_) / refresh_ + 1) * refresh_;
+  if (const auto soonest = now + refresh_ / 2; frameDue_ < soonest) {
+    frameDue_ += ((soonest - frameDue_) / refresh_ + 1) * refresh_;
+  }
 }
 
 void TForm::Draw(Timer::Clock::time_point at) {
