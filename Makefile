@@ -177,6 +177,7 @@ bench: build
 	$(BUILD)/bench/corvane-bench
 	bench/sim_run.sh $(BUILD)/corvane-sim
 	bench/live_scaled.sh $(BUILD)/corvane $(BUILD)/bench/corvane-floor assets/Intro.mp3
+	bench/smooth.sh $(BUILD)/corvane $(BUILD)/bench/corvane-floor assets/Intro.mp3
 	bench/replay_costs.sh $(BUILD)/corvane
 	launcher=$$(mktemp -d) && cp $(BUILD)/corvane "$$launcher/" && \
 	  $(BUILD)/bench/corvane-signal-window "$$launcher/corvane"; rm -rf "$$launcher"

@@ -1,5 +1,7 @@
 #include "app/game_window.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -67,12 +69,10 @@ GameWindow::GameWindow(const FormOptions& options)
   };
   OnDeactivate = [this] { FormDeactivate(); };
   OnOtherEvent = [this](const SDL_Event& e) { gamepads_.Handle(e); };
-  OnPaint = [this](SDL_Surface* target) {
-    painter_.Paint(scene, target);
-    if (paused_ || musicPlayer.Muted() || Replaying()) {
-      marks_.Paint(target, paused_, musicPlayer.Muted(), Replaying());
-    }
-  };
+  OnPaint = [this](SDL_Surface* target) { PaintFrame(target); };
+  // Between the ticks the form paces the frames itself; a tick then only moves the scene.
+  tickTimer.Redraws = !options.smooth;
+  InMotion = [this] { return options_.smooth && tickTimer.Enabled(); };
   // The pointer is in the way in fullscreen and over a round in play; a
   // paused game wants it back.
   InPlay = [this](bool fullscreen) { return !paused_ && (fullscreen || tickTimer.Enabled()); };
@@ -188,13 +188,44 @@ void GameWindow::Pause() {
   // the resumed timer starts a fresh 33 ms schedule. A space held on through
   // the pause boosts again only from a fresh press.
   heldSpace_.LetGoAll();
+  heldFraction_ = shownFraction_;  // and the picture where it stood
   paused_ = true;
   tickTimer.SetEnabled(false);
+  // Written now: a paused session's file replays to the picture on the screen.
+  if (options_.recorder) options_.recorder->Flush();
 }
 
 void GameWindow::Resume() {
   paused_ = false;
-  tickTimer.SetEnabled(true);
+  // The period the pause interrupted goes on from where the picture stood, so
+  // that it moves on from there; without smooth motion a fresh 33 ms one.
+  if (!options_.smooth) {
+    tickTimer.SetEnabled(true);
+    return;
+  }
+  tickTimer.EnableWithin(std::chrono::milliseconds(tuning.TickInterval) * (1000 - heldFraction_) / 1000);
+}
+
+int GameWindow::FractionAt(Timer::Clock::time_point at) const {
+  if (!options_.smooth) return 1000;
+  if (paused_) return heldFraction_;
+  if (!tickTimer.Enabled() || freshRound_) return 1000;
+  const auto period = std::chrono::duration_cast<Timer::Clock::duration>(std::chrono::milliseconds(tickTimer.Interval));
+  const auto gone = std::clamp(period - (tickTimer.Due() - at), Timer::Clock::duration::zero(), period);
+  return static_cast<int>(gone * 1000 / period);
+}
+
+void GameWindow::PaintFrame(SDL_Surface* target) {
+  shownFraction_ = FractionAt(FrameTime());
+  TimingLog::Get().Drawing(game_.state.TickNo, shownFraction_);
+  if (shownFraction_ < 1000) {
+    painter_.Paint(motion_.At(scene, shownFraction_ / 1000.0), target);
+  } else {
+    painter_.Paint(scene, target);
+  }
+  if (paused_ || musicPlayer.Muted() || Replaying()) {
+    marks_.Paint(target, paused_, musicPlayer.Muted(), Replaying());
+  }
 }
 
 void GameWindow::Tick() {
@@ -238,7 +269,10 @@ void GameWindow::ReplayAutopilot() {
 
 void GameWindow::RunTick() {
   if (options_.recorder) options_.recorder->Tick();
+  motion_.BeforeTick(scene);
   game_.Tick();
+  motion_.AfterTick(scene);
+  freshRound_ = false;
   if (Replaying()) {
     // A round that ended leaves the rest of its `tick N` with nothing to do.
     if (!tickTimer.Enabled()) options_.replay->DropTicks();
@@ -250,7 +284,8 @@ void GameWindow::RunTick() {
     }
   }
   if (tickTimer.Enabled() || Closed()) return;
-  // The round ended.
+  // The round ended: its last frame, the tick's own, as the motion stops.
+  Invalidate();
   if (options_.recorder) options_.recorder->RoundOver();
   if (options_.autopilot) autopilotTimer_.SetEnabled(true);  // wait, then restart
 }

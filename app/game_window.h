@@ -18,6 +18,7 @@
 #include "platform/window/form.h"
 #include "platform/window/gamepad.h"
 #include "render/marks.h"
+#include "render/motion.h"
 #include "render/painter.h"
 #include "scene/scene.h"
 
@@ -31,6 +32,7 @@ struct FormOptions {
   bool mute = false;                  // the music starts muted
   int scale = 1;                      // the window this many times as large; 0: the largest that fits
   bool fullscreen = false;
+  bool smooth = true;  // frames between the ticks at the display's rate; false: one a tick
 };
 
 class GameWindow : public TForm, private FormHost {
@@ -58,7 +60,10 @@ class GameWindow : public TForm, private FormHost {
  private:
   // A paused round still runs as far as the rules can tell.
   bool TimerEnabled() const override { return tickTimer.Enabled() || paused_; }
-  void SetTimerEnabled(bool on) override { tickTimer.SetEnabled(on); }
+  void SetTimerEnabled(bool on) override {
+    if (on) freshRound_ = true;
+    tickTimer.SetEnabled(on);
+  }
   void Close() override { TForm::Close(); }
   void AutopilotIdle();
   // A key for the game itself, recorded; the player's, the autopilot's or the replay's.
@@ -77,6 +82,12 @@ class GameWindow : public TForm, private FormHost {
   void EndReplay();
   void Pause();
   void Resume();
+  // How far, in thousandths, the picture at `at` stands from the tick before
+  // the last to the last: the part of the tick period gone by, held while
+  // paused; 1000 (the last tick itself) at rest, without smooth motion, and
+  // until a new round's first tick.
+  int FractionAt(Timer::Clock::time_point at) const;
+  void PaintFrame(SDL_Surface* target);
 
   FormOptions options_;
   Music music_{musicPlayer};
@@ -86,6 +97,10 @@ class GameWindow : public TForm, private FormHost {
   Marks marks_{painter_.Fonts()};
   Gamepads gamepads_;
   HeldSpace heldSpace_;
+  Motion motion_;
+  bool freshRound_ = false;   // a round started and has had no tick yet
+  int shownFraction_ = 1000;  // of the last frame drawn, in thousandths
+  int heldFraction_ = 1000;   // the picture's while paused
   bool paused_ = false;
   Autopilot autopilot_;  // plays with --autopilot
   Timer autopilotTimer_;

@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
       options.mute = true;
     } else if (name == "--fullscreen") {
       options.fullscreen = true;
+    } else if (name == "--no-smooth") {
+      options.smooth = false;
     } else if (name == "--scale") {
       const auto value = args.TakeValue();
       const std::optional<int> scale = value ? ParseScale(*value) : std::nullopt;

@@ -7,12 +7,15 @@
  * same work: the X input method's compose table is skipped during SDL_Init,
  * and the music starts after the first frame is shown.
  *
- *   usage: corvane-floor MP3 [CHUNK]
+ *   usage: corvane-floor MP3 [CHUNK [PERIOD_NS [SIDE]]]
  *
- * CHUNK is the audio device's sample chunk (default 2048). With CORVANE_TICK_LOG
- * naming a file it writes "frame STEADY_NS WALL_NS CPU_NS" there once the first
- * frame is shown, as the game does, so both are timed the same way. It runs until
- * SDL's quit event (the close button, SIGINT or SIGTERM). */
+ * CHUNK is the audio device's sample chunk (default 2048); PERIOD_NS the time
+ * between frames (default 33 ms; 16666667 presents at 60 Hz, as the game's smooth
+ * motion does); SIDE the window's side (default 600; 1200 for the game's
+ * --scale 2). With CORVANE_TICK_LOG naming a file it writes "shown STEADY_NS
+ * WALL_NS CPU_NS" there once the first frame is shown, and "frame 0 1.000 NS"
+ * for every frame, as the game does, so both are timed the same way. It runs
+ * until SDL's quit event (the close button, SIGINT or SIGTERM). */
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <stdio.h>
@@ -32,12 +35,16 @@ static int Fail(const char* what, const char* why) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    fprintf(stderr, "usage: corvane-floor MP3 [CHUNK]\n");
+  if (argc < 2 || argc > 5) {
+    fprintf(stderr, "usage: corvane-floor MP3 [CHUNK [PERIOD_NS [SIDE]]]\n");
     return 2;
   }
-  const int chunk = argc == 3 ? atoi(argv[2]) : 2048;
+  const int chunk = argc >= 3 ? atoi(argv[2]) : 2048;
+  const long long period = argc >= 4 ? atoll(argv[3]) : 33000000LL;
+  const int side = argc >= 5 ? atoi(argv[4]) : 600;
+  if (chunk <= 0 || period <= 0 || side <= 0) return Fail("bad arguments", "CHUNK, PERIOD_NS and SIDE are positive");
   const char* logPath = getenv("CORVANE_TICK_LOG");
+  FILE* log = NULL;
 
   /* The same window path as the game: the window surface, no OpenGL. */
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -54,13 +61,12 @@ int main(int argc, char** argv) {
     unsetenv("XCOMPOSEFILE");
   }
   if (started != 0) return Fail("cannot start SDL video", SDL_GetError());
-  SDL_Window* window =
-      SDL_CreateWindow("Corvane floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 600, 600, SDL_WINDOW_HIDDEN);
+  SDL_Window* window = SDL_CreateWindow("Corvane floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, side, side,
+                                        SDL_WINDOW_HIDDEN);
   if (!window) return Fail("cannot open a window", SDL_GetError());
   Mix_Music* music = NULL;
 
   SDL_ShowWindow(window);
-  const long long period = 33000000LL;
   long long due = Ns(CLOCK_MONOTONIC);
   Uint32 shade = 0;
   int shown = 0;
@@ -70,12 +76,13 @@ int main(int argc, char** argv) {
     if (!surface) return Fail("no window surface", SDL_GetError());
     SDL_FillRect(surface, NULL, SDL_MapRGB(surface->format, 0, 0, (Uint8)(shade++ & 63)));
     if (SDL_UpdateWindowSurface(window) != 0) return Fail("cannot show the frame", SDL_GetError());
-    if (!shown && logPath) {
-      FILE* log = fopen(logPath, "w");
-      if (log) {
-        fprintf(log, "frame %lld %lld %lld\n", Ns(CLOCK_MONOTONIC), Ns(CLOCK_REALTIME), Ns(CLOCK_PROCESS_CPUTIME_ID));
-        fclose(log);
+    if (!shown && logPath) log = fopen(logPath, "w");
+    if (log) {
+      fprintf(log, "frame 0 1.000 %lld\n", Ns(CLOCK_MONOTONIC));
+      if (!shown) {
+        fprintf(log, "shown %lld %lld %lld\n", Ns(CLOCK_MONOTONIC), Ns(CLOCK_REALTIME), Ns(CLOCK_PROCESS_CPUTIME_ID));
       }
+      fflush(log);
     }
     if (!shown) {
       /* The music once the first frame is shown, as the game starts it. */
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
       if (left <= 0) break;
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, (int)((left + 999999) / 1000000)) && e.type == SDL_QUIT) {
+        if (log) fclose(log);
         Mix_HaltMusic();
         Mix_FreeMusic(music);
         Mix_CloseAudio();

@@ -65,9 +65,9 @@ launch() {
   t0=${EPOCHREALTIME/./}
   CORVANE_TICK_LOG=$2 SDL_AUDIODRIVER=dummy "${cmd[@]}" >"$1.out" 2>&1 &
   pid=$!
-  poll_until 10 grep -qs '^frame' "$2" || { echo "live: $1 showed no frame; it said: $(cat "$1.out")"; exit 1; }
-  awk -v t0="$t0" '/^frame/ {printf "%.1f\n", ($3 / 1000 - t0) / 1000}' "$2" >>"$1.first"
-  awk '/^frame/ {printf "%.1f\n", $4 / 1e6}' "$2" >>"$1.firstcpu"
+  poll_until 10 grep -qs '^shown' "$2" || { echo "live: $1 showed no frame; it said: $(cat "$1.out")"; exit 1; }
+  awk -v t0="$t0" '/^shown/ {printf "%.1f\n", ($3 / 1000 - t0) / 1000}' "$2" >>"$1.first"
+  awk '/^shown/ {printf "%.1f\n", $4 / 1e6}' "$2" >>"$1.firstcpu"
 }
 stop() {
   kill -TERM "$pid"

@@ -73,6 +73,13 @@ The desktop menu starts the game with
 .Cm auto .)"},
     {.name = "--fullscreen", .help = "start fullscreen (F11 or Alt+Enter switches)", .manual = R"(Start fullscreen
 .Pq F11 or Alt+Enter switches .)"},
+    {.name = "--no-smooth",
+     .help = "one frame a tick, not frames at the display's rate with\n"
+             "the motion between the ticks",
+     .manual = R"(Show one frame a tick, not frames at the display's rate with the motion
+between the ticks.
+The rules, recordings and replays are the same either way.)",
+     .platforms = kEverywhere},
     {.name = "--runtime-dir",
      .help = "keep Intro.mp3 in {runtime folder} instead\n"
              "(the desktop menu starts the game so)",
@@ -122,6 +129,25 @@ a symbolic link writes to what it points to; a file with several names is
 rewritten in place; a FIFO or character device is written directly and stays
 what it is.
 A folder, block device or socket is refused.)"},
+    {.name = "--fraction",
+     .argument = "F",
+     .help = "with --dump-frame: the frame a display shows F (0..1, a\n"
+             "decimal) of the way from the second-to-last tick to the\n"
+             "last (default 1: the frame after the last tick)",
+     .manual = R"(With
+.Fl \-dump\-frame :
+draw the frame a display shows
+.Ar f
+(0 to 1, a decimal) of the way from the script's second-to-last tick to its
+last: every object that moved between the two ticks at its position
+interpolated between them, rounded to whole pixels as the game rounds;
+whatever did not move but changed (shown, hidden, a new picture or caption)
+and whatever jumped (a recycled pair, a wrapped star tile, a round's new
+layout) as it stands after the last tick.
+1, the default, is the frame after the last tick; with fewer than two ticks
+every
+.Ar f
+gives that frame.)"},
     {.name = "--summary",
      .help = "after the script, one JSON line: ticks, rounds, best, revealed",
      .manual = R"(After the script, print one JSON line:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,16 @@ std::vector<std::int32_t> ParseGaps(std::string_view list) {
   return gaps;
 }
 
+// --fraction's value: a plain decimal from 0 to 1 ("0.25", "1", ".5"), read
+// exactly as the window's tick log writes it.
+std::optional<double> ParseFraction(std::string_view v) {
+  if (v.empty() || v.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+  double f = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f, std::chars_format::fixed);
+  if (ec != std::errc() || p != v.data() + v.size() || !(f >= 0 && f <= 1)) return std::nullopt;
+  return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +107,7 @@ int main(int argc, char** argv) {
   corvane::SimOptions options;
   std::string scriptPath = "-";
   std::string framePath;
+  std::optional<double> fraction;
   bool haveScript = false;
   bool summary = false;
   std::set<std::string_view> seen;
@@ -136,6 +148,10 @@ int main(int argc, char** argv) {
           Fail("--seed: " + corvane::Quoted(v) + " is not a whole number 0..18446744073709551615");
         }
         options.seeded = true;
+      } else if (name == "--fraction") {
+        const std::string_view v = value();
+        fraction = ParseFraction(v);
+        if (!fraction) Fail("--fraction: " + corvane::Quoted(v) + " is not a decimal from 0 to 1");
       } else if (name == "--dump-frame") {
         framePath = value();
         if (framePath.empty()) Fail("--dump-frame needs a file name");
@@ -143,6 +159,9 @@ int main(int argc, char** argv) {
         throw std::logic_error("option " + std::string(name) + " is in the table but not parsed");
       }
     }
+    if (fraction && framePath.empty()) Fail("--fraction needs --dump-frame: it chooses the frame that is written");
+    corvane::Motion motion;
+    if (fraction) options.motion = &motion;
     if (options.seeded && options.gaps) Fail("--seed and --gaps exclude each other: --gaps fixes every gap");
 
     const bool fromStdin = scriptPath == "-";
@@ -165,7 +184,7 @@ int main(int argc, char** argv) {
       std::string bmp;
       try {
         corvane::Painter painter;
-        bmp = painter.FrameBmp(sim.scene());
+        bmp = painter.FrameBmp(fraction ? motion.At(sim.scene(), *fraction) : sim.scene());
       } catch (const std::exception& e) {
         Fail(e.what(), kOutputFailed);
       }

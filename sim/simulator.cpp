@@ -111,7 +111,8 @@ Simulator::Simulator(const SimOptions& options, std::ostream& traceOut)
       game_(scene_, *this, *gaps_),
       out_(traceOut),
       trace_(options.trace),
-      checkOnly_(options.checkOnly) {
+      checkOnly_(options.checkOnly),
+      motion_(options.motion) {
   game_.FormCreate();
   Emit("create");
 }
@@ -134,7 +135,9 @@ void Simulator::Log(ScriptEvent::Kind kind, std::uint64_t value) {
 }
 
 void Simulator::RunTick() {
+  if (motion_) motion_->BeforeTick(scene_);
   game_.Tick();
+  if (motion_) motion_->AfterTick(scene_);
   ++ticks_;
   // Checked here, where the tick is: an untraced, unrecorded run makes neither call.
   if (log_) Log(ScriptEvent::Ticks, 1);

@@ -11,6 +11,7 @@
 
 #include "game/autopilot.h"
 #include "game/game.h"
+#include "render/motion.h"
 
 namespace corvane {
 
@@ -27,6 +28,8 @@ struct SimOptions {
   // replay's check needs, at the cost of reading the script and no more. (No
   // key or tick closes the window in play; only `close` does.)
   bool checkOnly = false;
+  // Told of every tick, for a frame drawn between the last two (--fraction).
+  Motion* motion = nullptr;
 };
 
 // One thing the simulated window handled, for playing a script back in the
@@ -122,6 +125,7 @@ class Simulator : private FormHost {
   std::ostream& out_;
   bool trace_;
   bool checkOnly_;
+  Motion* motion_;
   bool timer_ = false;
   bool open_ = true;
   bool closeTraced_ = false;

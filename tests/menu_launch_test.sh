@@ -50,10 +50,13 @@ for row in "${cases[@]}"; do
   found=$(find "$work" -name Intro.mp3 | sort)
   [ "$found" = "$where/Intro.mp3" ] || fail "$name: Intro.mp3 found at: $found"
   if [ "$say" = - ]; then
-    # Silent but for one line: the note that SDL's dummy audio driver plays
-    # nothing, said once (the game explains why it is not heard).
+    # Silent but for the notes: SDL's dummy audio driver plays nothing, said
+    # once word for word, and the frames' path (Xvfb has no GPU).
     note="corvane: note: running on SDL's dummy audio driver: nothing is heard"
-    [ "$(cat "$work/$name.out")" = "$note" ] || fail "$name: the game said, instead of the one note: $(cat "$work/$name.out")"
+    [ "$(grep -c -x -F -e "$note" "$work/$name.out")" = 1 ] ||
+      fail "$name: the game did not say the dummy driver's note once: $(cat "$work/$name.out")"
+    said=$(grep -v -x -F -e "$note" "$work/$name.out" | grep -v "^corvane: note: frames go through the window's surface at " || true)
+    [ -z "$said" ] || fail "$name: the game said: $said"
   else
     grep -q "$say" "$work/$name.out" || fail "$name: the game did not say \"$say\": $(cat "$work/$name.out")"
   fi

@@ -18,7 +18,7 @@ status=0
 FONTCONFIG_FILE=$PWD/fonts.conf CORVANE_TICK_LOG=$PWD/ticks SDL_AUDIODRIVER=dummy \
   timeout 60 "$game" >game.out 2>&1 || status=$?
 [ "$status" = 1 ] || fail "exit status $status, not 1: $(cat game.out)"
-grep -q '^frame ' ticks || fail "no first frame was shown before the error: $(cat game.out)"
+grep -q '^shown ' ticks || fail "no first frame was shown before the error: $(cat game.out)"
 grep -qF 'corvane: no usable font for "Fixedsys"' game.out || fail "the error does not name the font: $(cat game.out)"
 grep -qF 'install fonts-dejavu-core' game.out || fail "the error does not name the package: $(cat game.out)"
 [ ! -e Intro.mp3 ] || fail "Intro.mp3 was written although the game stopped before the music"

@@ -2,13 +2,17 @@
 # Pausing the real window: P, focus loss and Space. The game plays itself, so a
 # round is running; while it is paused two screenshots a second apart are the
 # same and the tick timer does not fire; after the resume the round goes on.
+# P holds the picture where it stood between two ticks: the paused window is
+# corvane-sim's --fraction frame of the session recorded so far, with the
+# fraction of the last frame the window presented (outside the Paused band).
 set -euo pipefail
 game=$1
-work=$2
+sim=$2
+work=$3
 . "$(dirname "$0")/xvfb_lib.sh"
 begin_window_test "$work"
 
-start_game env CORVANE_TICK_LOG="$work/ticks" SDL_AUDIODRIVER=dummy "$game" --autopilot
+start_game env CORVANE_TICK_LOG="$work/ticks" SDL_AUDIODRIVER=dummy "$game" --autopilot --record "$work/session.sim"
 viewable() { xwininfo -id "$win" | grep -q IsViewable; }
 poll_until 10 viewable || fail "the window is not shown"
 xdotool windowfocus --sync "$win"
@@ -25,6 +29,23 @@ poll_until 10 moving || fail "no round is running"
 xdotool key --window "$win" p
 sleep 0.3
 held "after P"
+# Outside the Paused band (rows 240 to 359), pixel for pixel.
+outside_band() { convert "$1" -crop 600x240+0+0 +repage "$2.top.png" && convert "$1" -crop 600x240+0+360 +repage "$2.bottom.png"; }
+fraction=$(awk '$1 == "frame" {f = $3} END {print f}' ticks)
+[ -n "$fraction" ] || fail "the tick log has no frame line"
+"$sim" --dump-frame paused.sim.bmp --fraction "$fraction" session.sim || fail "corvane-sim refused the recording so far"
+"$sim" --dump-frame tick.sim.bmp session.sim
+outside_band "after P.a.png" window && outside_band paused.sim.bmp sim && outside_band tick.sim.bmp tick
+for part in top bottom; do
+  off=$(differ "window.$part.png" "sim.$part.png")
+  [ "$off" = 0 ] || fail "paused at fraction $fraction: $off pixels of the window's $part differ from corvane-sim --fraction"
+done
+# Mid-round the picture stands between ticks, not on the last one.
+if awk -v f="$fraction" 'BEGIN {exit !(f < 0.9)}'; then
+  [ "$(differ window.top.png tick.top.png)" != 0 ] || [ "$(differ window.bottom.png tick.bottom.png)" != 0 ] ||
+    fail "paused at fraction $fraction, the window shows the last tick itself"
+fi
+echo "paused at fraction $fraction: the window is corvane-sim's --fraction frame"
 xdotool key --window "$win" p
 poll_until 10 moving || fail "P did not resume the round"
 

@@ -192,8 +192,9 @@ void TApplication::Run(TForm& form) {
       const int ms = static_cast<int>(std::max<long long>(0, wait));
       timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
-    if (const int pointer = form.PointerWait(); pointer >= 0)
-      timeout = timeout < 0 ? pointer : std::min(timeout, pointer);
+    for (const int wait : {form.PointerWait(), form.FrameWait(now)}) {
+      if (wait >= 0) timeout = timeout < 0 ? wait : std::min(timeout, wait);
+    }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) {
       form.Dispatch(e);
@@ -208,6 +209,7 @@ void TApplication::Run(TForm& form) {
       if (form.Closed() || !t->Enabled() || at < t->Due()) continue;
       Fire(form, *t, at);
     }
+    form.PaceFrames(Timer::Clock::now());
     form.Update();
   }
   EndCloseDeadline();

@@ -3,8 +3,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -54,6 +57,13 @@ void TForm::Create(const char* iconResource) {
   const Uint32 flags = SDL_WINDOW_HIDDEN | View::WindowFlags();
   window_.reset(SDL_CreateWindow(settings_.Caption.c_str(), settings_.Left, settings_.Top, w, h, flags));
   if (!window_) ThrowSdlError("cannot create the window");
+  // How the frames reach the window, chosen before anything else is asked of
+  // it (SDL may make it anew for a renderer); the unusual path is told once.
+  if (const std::string why = view_.ChoosePath(window_.get()); !why.empty()) {
+    const auto hz = std::chrono::seconds(1) / RefreshPeriod();
+    NoteOnce("note: frames go through the window's surface at " + std::to_string(hz) +
+             " Hz, paced by the game's own timer: " + why);
+  }
   SetStandardTitle(window_.get(), settings_.Caption);
   WatchScreen(window_.get());
   // Asked for before the window shows, so that it shows fullscreen.
@@ -235,8 +245,51 @@ void TForm::Close() {
 void TForm::Update() {
   if (!window_ || closed_) return;
   if (shown_) UpdatePointer();
-  if (!dirty_ || !OnPaint) return;
+  if (dirty_) Draw(Timer::Clock::now());
+}
+
+void TForm::Frame(Timer::Clock::time_point now) {
+  if (!window_ || closed_) return;
+  Draw(now);
+}
+
+Timer::Clock::duration TForm::RefreshPeriod() const {
+  SDL_DisplayMode mode{};
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_.get())) : 0;
+  const int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  return std::chrono::duration_cast<Timer::Clock::duration>(std::chrono::seconds(1)) / hz;
+}
+
+int TForm::FrameWait(Timer::Clock::time_point now) const {
+  if (!MotionWanted()) return -1;
+  if (!pacing_ || frameDue_ <= now) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(frameDue_ - now).count());
+}
+
+void TForm::PaceFrames(Timer::Clock::time_point now) {
+  if (!MotionWanted()) {
+    pacing_ = false;
+    return;
+  }
+  if (!std::exchange(pacing_, true)) {
+    refresh_ = RefreshPeriod();  // read afresh each time motion starts: the window may have moved
+    frameDue_ = now;
+  }
+  if (now < frameDue_) return;
+  Invalidate();
+  // On the grid the motion started on. Refreshes a stall missed are skipped, not
+  // caught up, and a late frame is not followed by one at once: the next is the
+  // first refresh of the grid at least half a refresh away.
+  frameDue_ += refresh_;
+  if (const auto soonest = now + refresh_ / 2; frameDue_ < soonest) {
+    frameDue_ += ((soonest - frameDue_) / refresh_ + 1) * refresh_;
+  }
+}
+
+void TForm::Draw(Timer::Clock::time_point at) {
+  if (!OnPaint) return;
   dirty_ = false;
+  frameTime_ = at;
   try {
     // The window surface is SDL's off-screen buffer for the window: at 1:1 the
     // frame is composed straight into it, and the update shows it in one piece.

@@ -55,6 +55,10 @@ class TForm {
   // Whether a pointer resting over the picture is in the way, given whether
   // the window is fullscreen: it is hidden then until it moves.
   std::function<bool(bool fullscreen)> InPlay;
+  // Whether frames between the ticks are wanted now (a round in motion): the
+  // form then shows one every refresh of the display, on a drift-free schedule
+  // of its own, besides those Invalidate asks for.
+  std::function<bool()> InMotion;
   // Runs once Show has put the first frame on the screen (on Wayland just
   // before it shows the window): start-up work the first frame does not need
   // goes here. What it throws leaves Show.
@@ -83,6 +87,21 @@ class TForm {
   void Invalidate() { dirty_ = true; }
   // Draws now if a redraw was asked for.
   void Update();
+  // The moment the frame being drawn stands for: OnPaint draws the picture a
+  // display shows then.
+  Timer::Clock::time_point FrameTime() const { return frameTime_; }
+  // Draws and shows the frame for `now` at once, whatever was asked: the one
+  // call a loop of another kind (the page's animation frames) makes a frame.
+  void Frame(Timer::Clock::time_point now);
+  // For the loop: milliseconds until the next frame of the motion is due (0:
+  // now), or -1 while none is wanted; and, once one is due, asks for it and
+  // moves the schedule on.
+  int FrameWait(Timer::Clock::time_point now) const;
+  void PaceFrames(Timer::Clock::time_point now);
+  // The time between two refreshes of the window's display; 60 Hz where its
+  // mode does not say (Xvfb says 0).
+  Timer::Clock::duration RefreshPeriod() const;
+
   // Milliseconds until a pointer resting in the way is due to hide (the loop
   // wakes for it even when no frame comes), or -1.
   int PointerWait() const;
@@ -106,6 +125,8 @@ class TForm {
   int OwnHeight() const { return settings_.ClientHeight * scale_; }
   // Keeps the window on a screen that has become smaller.
   void KeepOnScreen(int w, int h);
+  bool MotionWanted() const { return window_ && !closed_ && InMotion && InMotion(); }
+  void Draw(Timer::Clock::time_point at);
   void ShowPointer(bool shown);
   void UpdatePointer();
   bool PointerInWay() const;
@@ -124,7 +145,10 @@ class TForm {
   SDL_Point hiddenAt_{-1, -1};  // where it was when it was hidden
   bool closed_ = false;
   bool dirty_ = true;
-  bool drawFailed_ = false;  // the last frame could not be drawn, and the player was told
+  bool drawFailed_ = false;
+  bool pacing_ = false;  // frames of the motion are being shown
+  Timer::Clock::duration refresh_{};
+  Timer::Clock::time_point frameDue_{}, frameTime_{};  // the last frame could not be drawn, and the player was told
 };
 
 }  // namespace corvane

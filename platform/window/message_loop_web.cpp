@@ -29,7 +29,6 @@ EM_JS(void, FirstFrameShown, (), {
   if (typeof Module.onFirstFrame === 'function') Module.onFirstFrame();
 });
 EM_JS(int, FilesArrived, (), { return Module.filesArrived ? 1 : 0; });
-EM_JS(int, FramePerTick, (), { return Module.framePerTick ? 1 : 0; });
 // clang-format on
 
 // An animation frame comes every 7 to 33 ms where the page is shown; a tick
@@ -44,20 +43,8 @@ struct Loop {
   TForm* form = nullptr;
   std::function<void()> shown;  // the form's start-up work after the first frame
   bool started = false;
-  bool framePerTick = false;  // ?nosmooth: a frame only when something changed
 };
 Loop loop;
-
-// How far the display stands between the last tick and the next: the time
-// since the last tick over the tick's interval, 0 to 1; 1 while no round
-// ticks. The in-between frame is drawn from it; until that drawing comes,
-// every frame is the last tick's.
-double TickFraction(const TForm& form, Timer::Clock::time_point now) {
-  const Timer* ticks = form.Ticks;
-  if (ticks == nullptr || !ticks->Enabled()) return 1.0;
-  const std::chrono::duration<double, std::milli> toNext = ticks->Due() - now;
-  return std::clamp(1.0 - toNext.count() / ticks->Interval, 0.0, 1.0);
-}
 
 // The enabled timer that came due first (the first made among equals), or null.
 Timer* FirstDue(const TForm& form, Timer::Clock::time_point now) {
@@ -96,8 +83,10 @@ void Pass(void*) {
     emscripten_cancel_main_loop();
     return;
   }
-  [[maybe_unused]] const double fraction = TickFraction(form, Timer::Clock::now());
-  if (!loop.framePerTick) form.Invalidate();  // one frame for each of the display's
+  // In motion, each of the display's frames shows the picture for its moment,
+  // part-way between the last two ticks; at rest (or with --no-smooth) only
+  // what was asked for is drawn.
+  if (form.InMotion && form.InMotion()) form.Frame(Timer::Clock::now());
   form.Update();
 }
 
@@ -106,7 +95,6 @@ void Pass(void*) {
 void TApplication::Run(TForm& form) {
   MainForm = &form;
   loop.form = &form;
-  loop.framePerTick = FramePerTick() != 0;
   // The first frame, the start picture, is all the program carries; the rest
   // of the start-up waits for the page's files.
   loop.shown = std::exchange(form.OnShown, nullptr);

@@ -1,6 +1,7 @@
 // A timer's schedule: started on the grid of its interval, skipping what a stall missed.
 #include "platform/window/timer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/window/form.h"
@@ -15,11 +16,15 @@ Timer::~Timer() {
 }
 
 void Timer::SetEnabled(bool on) {
-  if (on && !enabled_) {
-    due_ = Clock::now() + std::chrono::milliseconds(Interval);
-    TimingLog::Get().Started(index_, due_);
-  }
+  if (on && !enabled_) EnableWithin(std::chrono::milliseconds(Interval));
   enabled_ = on;
+}
+
+void Timer::EnableWithin(Clock::duration first) {
+  due_ =
+      Clock::now() + std::clamp<Clock::duration>(first, Clock::duration::zero(), std::chrono::milliseconds(Interval));
+  TimingLog::Get().Started(index_, due_);
+  enabled_ = true;
 }
 
 void Timer::Expired(Clock::time_point now) {

@@ -27,6 +27,9 @@ class Timer {
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
+  // Enables the timer with its first expiry `first` from now (0 to Interval),
+  // the rest Interval apart: a period interrupted part-way goes on from there.
+  void EnableWithin(Clock::duration first);
 
   // The next expiry. Expiries keep the phase of the moment the timer was
   // enabled: expiry n is due at enable + Interval x (n + periods skipped), so

@@ -39,13 +39,21 @@ void TimingLog::Key(int code, const char* kind) {
 }
 
 void TimingLog::Presented() {
-  if (!file_ || shown_) return;
+  if (!file_) return;
+  const long long at = Ns(Clock::now());
+  std::fprintf(file_, "frame %ld %d.%03d %lld\n", static_cast<long>(tick_), thousandths_ / 1000, thousandths_ % 1000,
+               at);
+  // Read while the game runs (a paused frame's fraction): each line as it comes.
+  if (shown_) {
+    std::fflush(file_);
+    return;
+  }
   shown_ = true;
   const auto wall = std::chrono::system_clock::now().time_since_epoch();
   // The process's CPU time so far too (all its threads): on a machine busy with
   // other work the wall time to the first frame mostly counts waits for a core.
   const auto cpu = static_cast<long long>(static_cast<double>(std::clock()) * (1e9 / CLOCKS_PER_SEC));
-  std::fprintf(file_, "frame %lld %lld %lld\n", Ns(Clock::now()),
+  std::fprintf(file_, "shown %lld %lld %lld\n", at,
                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()), cpu);
   std::fflush(file_);
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/window/placement.h"
 #include "platform/window/widen.h"
+#include "platform/window/window_system.h"
 
 namespace corvane {
 
@@ -66,15 +69,83 @@ int Nearest(SDL_Surface* from, SDL_Surface* was, SDL_Surface* to, SDL_Rect at, S
 }
 
 // A surface of the given size in `like`'s format, kept while those match.
+// Null `like`: the pictures' own format, XRGB8888.
 bool Ensure(SurfacePtr& s, int w, int h, const SDL_Surface* like) {
-  if (!s || s->w != w || s->h != h || s->format->format != like->format->format) {
-    s.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, like->format->BitsPerPixel, like->format->format));
+  const Uint32 format = like ? like->format->format : Uint32{SDL_PIXELFORMAT_XRGB8888};
+  if (!s || s->w != w || s->h != h || s->format->format != format) {
+    s.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, like ? like->format->BitsPerPixel : 32, format));
   }
   return s != nullptr;
 }
 }  // namespace
 
+namespace {
+
+// The GL renderer's name, where SDL's renderer draws through GL; "" elsewhere.
+std::string GlRendererName() {
+  if (!SDL_GL_GetCurrentContext()) return "";
+  using GetString = const unsigned char*(SDLCALL*)(unsigned);
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool SoftwareGl(const std::string& name) {
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string View::ChoosePath(SDL_Window* window) {
+  if (std::string why = NoGpuReason(window); !why.empty()) return why;
+  // Asked before the window shows: on X11 SDL makes the window anew for GL.
+  renderer_.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer_) return std::string("no renderer: ") + SDL_GetError();
+  SDL_RendererInfo info{};
+  std::string why;
+  if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) {
+    why = std::string("the renderer says nothing of itself: ") + SDL_GetError();
+  } else if ((info.flags & SDL_RENDERER_SOFTWARE) || std::string_view(info.name) == "software") {
+    why = "SDL's renderer draws in software";
+  } else if (!(info.flags & SDL_RENDERER_PRESENTVSYNC)) {
+    why = std::string("the ") + info.name + " renderer cannot wait for the display";
+  } else if (const std::string gl = GlRendererName(); SoftwareGl(gl)) {
+    // Software GL costs several times the surface path a frame.
+    why = "GL draws in software (" + gl + ")";
+  } else {
+    texture_.reset(
+        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_));
+    if (texture_) return "";
+    why = std::string("no streaming texture: ") + SDL_GetError();
+  }
+  renderer_.reset();
+  return why;
+}
+
+int View::PresentRendered() {
+  if (SDL_UpdateTexture(texture_.get(), nullptr, frame_->pixels, frame_->pitch) != 0) return -1;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) return -1;
+  const Fit fit = FitFullscreen(frameW_, w, h);
+  // Whole multiples pixel for pixel; a screen no whole multiple fills well, smoothed.
+  SDL_SetTextureScaleMode(texture_.get(), fit.smoothFrom == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  const SDL_Rect to{fit.picture.x, fit.picture.y, fit.picture.w, fit.picture.h};
+  if (SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer_.get()) != 0 ||
+      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &to) != 0) {
+    return -1;
+  }
+  SDL_RenderPresent(renderer_.get());  // waits for the display's refresh
+  return 0;
+}
+
 SDL_Surface* View::Target(SDL_Window* window, int w, int h) {
+  if (renderer_) {
+    return Ensure(frame_, frameW_, frameH_, nullptr) ? frame_.get() : nullptr;
+  }
   surface_ = SDL_GetWindowSurface(window);
   if (!surface_) return nullptr;
   shownW_ = std::clamp(w, 1, surface_->w);
@@ -89,6 +160,7 @@ SDL_Surface* View::Target(SDL_Window* window, int w, int h) {
 }
 
 int View::Present(SDL_Window* window) {
+  if (renderer_) return PresentRendered();
   if (frame_ && surface_) {
     const Fit fit = FitFullscreen(frameW_, shownW_, shownH_);
     SDL_Rect to{fit.picture.x, fit.picture.y, fit.picture.w, fit.picture.h};

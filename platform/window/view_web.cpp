@@ -36,4 +36,7 @@ int View::Present(SDL_Window* window) {
 
 Uint32 View::WindowFlags() { return 0; }
 
+// The browser paces and presents the canvas itself.
+std::string View::ChoosePath(SDL_Window* /*window*/) { return ""; }
+
 }  // namespace corvane

@@ -1,12 +1,17 @@
 #include "platform/window/window_system.h"
 
 #include <SDL_syswm.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -57,6 +62,30 @@ void SetStandardTitle([[maybe_unused]] SDL_Window* window, [[maybe_unused]] cons
   }
   XFlush(x->display);
 #endif
+}
+
+std::string NoGpuReason([[maybe_unused]] SDL_Window* window) {
+  // A GPU is looked for only where a desktop shows the window.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "x11" && driver != "wayland" && driver != "windows") {
+    return "SDL's " + std::string(driver) + " video driver has no GPU to offer";
+  }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (const auto x = X11Of(window)) {
+    int opcode = 0, event = 0, error = 0;
+    for (const char* gpu : {"DRI3", "DRI2", "NV-GLX"}) {
+      if (XQueryExtension(x->display, gpu, &opcode, &event, &error)) return "";
+    }
+    return "the X server offers no GPU (no DRI3, DRI2 or NV-GLX)";
+  }
+#endif
+#ifdef _WIN32
+  // Wine's own export: Direct3D there is the host's GL, software under Xvfb.
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"); ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+    return "Wine, whose Direct3D draws through the host's GL";
+  }
+#endif
+  return "";
 }
 
 void ActualSize(SDL_Window* window, int& w, int& h) {

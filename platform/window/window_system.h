@@ -29,6 +29,13 @@ bool WindowManagerRuns(SDL_Window* window);
 // button where the window manager reads the old frame hints.
 void MakeDialog(SDL_Window* box);
 
+// Why the window's display has no GPU to draw with, where that can be told
+// without loading one's driver: a video driver other than a desktop's
+// (offscreen, dummy), an X server offering none of the extensions through
+// which a GPU's driver draws (Xvfb), or Wine, whose Direct3D runs on the
+// host's GL. Empty where a GPU may be there.
+std::string NoGpuReason(SDL_Window* window);
+
 // Asks to hear of changes of the screen's size; ScreenResized then reads them
 // from the system events SDL passes on.
 void WatchScreen(SDL_Window* window);

@@ -434,6 +434,62 @@ def pause(page, sim, src, work):
         raise Failure("the round could not be resumed after the hidden tab")
 
 
+def tick_log(page):
+    return page.js("try { return new TextDecoder().decode(Module.FS.readFile('/ticklog')); }"
+                   " catch (e) { return ''; }")
+
+
+def round_frames(log):
+    """(tick, fraction) of the presented frames from a round's tick 2 on."""
+    frames = [line.split() for line in log.splitlines() if line.startswith("frame ")]
+    return [(int(f[1]), f[2]) for f in frames if int(f[1]) > 1]
+
+
+def smooth(page, sim, src, work):
+    """Frames at the display's rate, each part-way between two ticks; one a tick with
+    ?nosmooth. P holds the picture where it stood: the paused canvas is the
+    simulator's --fraction frame of the recording so far, outside the Paused band."""
+    page.open("?ticklog")  # not muted: the Muted mark would stand over the frame
+    page.keys(" ")
+    time.sleep(0.2)
+    page.keys(" ")  # the boost keeps the round going a while
+    time.sleep(0.4)
+    page.keys("p")
+    time.sleep(0.5)  # the paused frame drawn
+    frames = round_frames(tick_log(page))
+    ticks = len({t for t, _ in frames})
+    if ticks < 5 or len(frames) < 1.7 * ticks:
+        raise Failure(f"{len(frames)} frames over {ticks} ticks, not about two a tick")
+    print(f"{len(frames)} frames over {ticks} ticks of the round")
+    fraction = [line.split()[2] for line in tick_log(page).splitlines() if line.startswith("frame ")][-1]
+    script = os.path.join(work, "paused.sim")
+    with open(script, "w") as f:
+        f.write(page.recording())
+    out = os.path.join(work, "paused.bmp")
+    subprocess.run([sim, "--dump-frame", out, "--fraction", fraction, script], check=True)
+    with open(out, "rb") as f:
+        want = bmp_pixels(f.read())
+    got = page.frame()
+    row = FRAME * 3
+    outside = lambda p: p[:240 * row] + p[360 * row:]
+    if outside(got) != outside(want):
+        for name, pixels in (("page", got), ("sim", want)):
+            with open(os.path.join(work, f"paused.{name}.ppm"), "wb") as f:
+                f.write(b"P6 600 600 255\n" + pixels)
+        raise Failure(f"paused at fraction {fraction}: {pixels_differ(outside(got), outside(want))} pixels "
+                      "differ from corvane-sim --fraction outside the Paused band")
+    print(f"paused at fraction {fraction}: the canvas is corvane-sim's --fraction frame")
+
+    page.open("?mute&ticklog&nosmooth")
+    page.keys(" ")
+    time.sleep(0.3)
+    page.keys(" ")
+    time.sleep(0.4)
+    frames = round_frames(tick_log(page))
+    if not frames or any(f != "1.000" for _, f in frames):
+        raise Failure(f"?nosmooth: frames between ticks: {frames[:10]}")
+
+
 def music(page, sim, src, work):
     """The first key starts the sound; the music's position advances and wraps at the loop."""
     page.open("")
@@ -764,7 +820,7 @@ def fullscreen_keys(page, sim, src, work):
             raise Failure(f"after {name} left fullscreen, the frame is {differ} pixels from the simulator's")
 
 
-CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, late_files, held_space, pause, music,
+CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, late_files, held_space, pause, smooth, music,
                                   saved_recording, saved_mid_round, no_webassembly, offline, shared_link,
                                   opened_files, refused_replays, phone, fullscreen_keys, other_canvas_size)}
 
