@@ -34,7 +34,9 @@ int Printed() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Only running out of memory before the handlers are in place can escape, and
+// that ends the program as it should.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   using namespace corvane;
   // Before anything opens a file that could take a closed stream's number.
   OpenStandardStreams(CORVANE_PROGRAM_NAME);

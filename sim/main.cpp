@@ -92,7 +92,9 @@ std::optional<double> ParseFraction(std::string_view v) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Only running out of memory before the handlers are in place can escape, and
+// that ends the program as it should.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // A closed standard output would otherwise hand its number to the frame
   // file. A stream that was closed still fails as closed when used (-1).
   const unsigned closed = OpenStandardStreams("corvane-sim");

@@ -320,14 +320,14 @@ TEST(PrintableName, GivesANameWholeAndQuotesOnlyWhatATerminalWouldActOn) {
   const Case cases[] = {
       {longName, longName},                                                          // never cut
       {"/home/Jos\xc3\xa9/\xe6\x97\xa5/a b", "/home/Jos\xc3\xa9/\xe6\x97\xa5/a b"},  // UTF-8 letters
-      {"C:\\Users\\me", "C:\\Users\\me"},                                            // a backslash prints as itself
+      {R"(C:\Users\me)", R"(C:\Users\me)"},                                          // a backslash prints as itself
       {"/tmp/\x1b]0;T\a" + std::string(40, 'x'), "'/tmp/\\x1b]0;T\\x07" + std::string(40, 'x') + "'"},
       {"/tmp/\xc2\x9b"
        "2J",
-       "'/tmp/\\xc2\\x9b2J'"},  // U+009B, a C1 control
+       R"('/tmp/\xc2\x9b2J')"},  // U+009B, a C1 control
       {"/tmp/\xe2\x80\xae"
        "txt",
-       "'/tmp/\\xe2\\x80\\xaetxt'"},           // a right-to-left override
+       R"('/tmp/\xe2\x80\xaetxt')"},           // a right-to-left override
       {"/tmp/\xc0\xaf", "'/tmp/\\xc0\\xaf'"},  // an over-long '/': no UTF-8
       {"/tmp/\xe6\x97", "'/tmp/\\xe6\\x97'"},  // cut short
   };

@@ -16,7 +16,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 # The game, the simulator, the tests, the benchmarks and the generators; the web and
 # Windows files are not in a Linux build's commands, so they are not checked here.
-dirs='app|audio|bench|game|message|platform|render|scene|sim|tests|tools'
+dirs='app|audio|bench|cli|game|message|platform|render|scene|sim|tests|tools'
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

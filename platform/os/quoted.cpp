@@ -59,7 +59,7 @@ std::string Quoted(std::string_view text) { return QuotedUpTo(text, 40); }
 
 std::string PrintableName(std::string_view name) {
   for (std::size_t i = 0; i < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const auto c = static_cast<unsigned char>(name[i]);
     if (c >= 0x20 && c < 0x7f) {
       ++i;
     } else if (const std::size_t n = ShownCharacter(name.substr(i))) {
