@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -38,25 +39,19 @@ std::optional<FrameHeader> ParseHeader(const std::uint8_t* p, std::string& why) 
   const int layerBits = (p[1] >> 1) & 3;
   const int bitrateIndex = p[2] >> 4;
   const int rateIndex = (p[2] >> 2) & 3;
-  if (versionBits == 1) {
-    why = "reserved MPEG version";
-    return std::nullopt;
-  }
-  if (layerBits == 0) {
-    why = "reserved layer";
-    return std::nullopt;
-  }
-  if (bitrateIndex == 0) {
-    why = "free-format bitrate is not supported";
-    return std::nullopt;
-  }
-  if (bitrateIndex == 15) {
-    why = "invalid bitrate index";
-    return std::nullopt;
-  }
-  if (rateIndex == 3) {
-    why = "reserved sample rate index";
-    return std::nullopt;
+  // The header's values that name no frame, in the order they are checked.
+  const std::pair<bool, const char*> refusals[] = {
+      {versionBits == 1, "reserved MPEG version"},
+      {layerBits == 0, "reserved layer"},
+      {bitrateIndex == 0, "free-format bitrate is not supported"},
+      {bitrateIndex == 15, "invalid bitrate index"},
+      {rateIndex == 3, "reserved sample rate index"},
+  };
+  for (const auto& [refused, reason] : refusals) {
+    if (refused) {
+      why = reason;
+      return std::nullopt;
+    }
   }
   FrameHeader h{};
   h.version = versionBits == 3 ? 1 : (versionBits == 2 ? 2 : 25);
