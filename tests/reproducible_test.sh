@@ -56,12 +56,6 @@ build-package/corvane_${version}_amd64.deb
 build-web/site/app.js
 build-web/site/corvane.js
 build-web/site/corvane.wasm
-build-web/site/favicon.png
-build-web/site/icon-192.png
-build-web/site/icon-512.png
-build-web/site/index.html
-build-web/site/manifest.webmanifest
-build-web/site/sw.js
 build-web/site/data/DejaVuSans.ttf
 build-web/site/data/DejaVuSansMono-Bold.ttf
 build-web/site/data/DejaVuSansMono.ttf
@@ -74,7 +68,13 @@ build-web/site/data/gameover.bmp.pack
 build-web/site/data/glide.bmp.pack
 build-web/site/data/obstacle.bmp.pack
 build-web/site/data/stars1.bmp.pack
-build-web/site/data/stars2.bmp.pack"
+build-web/site/data/stars2.bmp.pack
+build-web/site/favicon.png
+build-web/site/icon-192.png
+build-web/site/icon-512.png
+build-web/site/index.html
+build-web/site/manifest.webmanifest
+build-web/site/sw.js"
 for dir in "$one" "$two"; do
   for sums in build-windows/SHA256SUMS build-package/SHA256SUMS build-web/SHA256SUMS; do
     (cd "$dir/$(dirname "$sums")" && sha256sum --quiet -c SHA256SUMS) || fail "$dir/$sums is not the sums of its files"

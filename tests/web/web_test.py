@@ -783,7 +783,10 @@ def phone(page, sim, src, work):
         raise Failure(f"in portrait the frame is {width} wide, not the screen's 390")
     if not page.js("return document.getElementById('tap').offsetParent !== null"):
         raise Failure("the page does not say Tap to start on a touch screen")
-    if page.js("return Module.SDL2.audioContext.state") == "running":
+    # The audio opens once the files fetched after the first frame are in.
+    state = page.wait(20, lambda: page.js("return Module.SDL2 && Module.SDL2.audioContext &&"
+                                          " Module.SDL2.audioContext.state"), "the audio to open")
+    if state == "running":
         raise Failure("the sound runs before any tap")
     page.driver.save_screenshot(os.path.join(work, "phone-portrait.png"))
     page.tap()
@@ -793,6 +796,20 @@ def phone(page, sim, src, work):
                                 {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
     time.sleep(1)
     page.driver.save_screenshot(os.path.join(work, "phone-landscape.png"))
+    # A tap before the music and pictures are in (a slow phone link) waits for
+    # them, and the sound still starts.
+    page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    page.driver.execute_cdp_cmd("Network.enable", {})
+    page.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+    page.held.open.clear()
+    page.open("")
+    page.wait(10, lambda: page.held.asked, "the page to ask for its files")
+    page.tap()
+    time.sleep(0.5)
+    page.held.open.set()
+    audio_runs(page, 20)
+    page.wait(5, lambda: "key 32" in (page.recording() or ""), "the early tap's Space in the recording")
 
 
 def fullscreen_keys(page, sim, src, work):
