@@ -156,6 +156,27 @@ def main():
         print(f"  game ÷ frames: {statistics.mean(cpu['game']) / statistics.mean(cpu['frames']):.2f};"
               f" game ?nosmooth ÷ frames ?tick: {statistics.mean(cpu['game ?nosmooth']) / statistics.mean(cpu['frames ?tick']):.2f}"
               " (goal <= 1.2)")
+        # The page's own frames: the tick log's `frame` lines (?ticklog) over a
+        # stretch of play, their rate and the spread of the gaps between them.
+        for name, query, goal in (("default", "", " (goal: >= 58 a second, p95 <= 20 ms)"),
+                                  ("?nosmooth", "&nosmooth", " (one a tick)")):
+            driver.get(base + "index.html?autopilot&mute&ticklog" + query)
+            time.sleep(3)
+            time.sleep(args.cpu_seconds / 2)
+            log = driver.execute_script("try { return new TextDecoder().decode(Module.FS.readFile('/ticklog')); }"
+                                        " catch (e) { return ''; }")
+            times = [int(line.split()[3]) for line in log.splitlines() if line.startswith("frame ")]
+            # Only the stretch measured: the start-up (the late files, the music's start) is not play.
+            times = [t for t in times if times and t >= times[-1] - args.cpu_seconds / 2 * 1e9]
+            gaps = sorted((b - a) / 1e6 for a, b in zip(times, times[1:]))
+            if len(gaps) < 10:
+                print(f"\nthe page's frames, {name}: too few frame lines in /ticklog ({len(times)})")
+                continue
+            span = (times[-1] - times[0]) / 1e9
+            pct = lambda q: gaps[min(len(gaps) - 1, int(q * len(gaps)))]
+            print(f"\nthe page's frames, {name} (?autopilot&mute, headless Chromium's animation frames):"
+                  f" {len(gaps) / span:.1f} a second over {span:.1f} s; gaps p50 {pct(0.5):.1f} ms,"
+                  f" p95 {pct(0.95):.1f} ms, max {gaps[-1]:.1f} ms{goal}")
     finally:
         driver.quit()
         server.shutdown()
