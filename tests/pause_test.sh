@@ -37,12 +37,12 @@ fraction=$(awk '$1 == "frame" {f = $3} END {print f}' ticks)
 "$sim" --dump-frame tick.sim.bmp session.sim
 outside_band "after P.a.png" window && outside_band paused.sim.bmp sim && outside_band tick.sim.bmp tick
 for part in top bottom; do
-  off=$(differ "window.$part.png" "sim.$part.png")
+  off=$(pixels_differ "window.$part.png" "sim.$part.png")
   [ "$off" = 0 ] || fail "paused at fraction $fraction: $off pixels of the window's $part differ from corvane-sim --fraction"
 done
 # Mid-round the picture stands between ticks, not on the last one.
 if awk -v f="$fraction" 'BEGIN {exit !(f < 0.9)}'; then
-  [ "$(differ window.top.png tick.top.png)" != 0 ] || [ "$(differ window.bottom.png tick.bottom.png)" != 0 ] ||
+  [ "$(pixels_differ window.top.png tick.top.png)" != 0 ] || [ "$(pixels_differ window.bottom.png tick.bottom.png)" != 0 ] ||
     fail "paused at fraction $fraction, the window shows the last tick itself"
 fi
 echo "paused at fraction $fraction: the window is corvane-sim's --fraction frame"
