@@ -98,7 +98,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       options.scale = *scale;
     } else if (name == "--help") {
       std::cout << UsageLines("corvane", kGameOptions)
-                << "Steer the shuttle with the space bar; pass 42 columns in one round.\n"
+                << "Steer the shuttle with the space bar; pass 42 pairs of columns in one round.\n"
                    "While the window is open the music plays from Intro.mp3 in the working folder.\n"
                    "\n"
                 << OptionHelp(kGameOptions, '=', 19, {{"runtime folder", std::string(RuntimeFolderShown())}})

@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
     won += AutopilotRound(o) >= 42;
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("\nautopilot: %d of %d random seeds passed 42 columns in one round (%.1f s)\n", won, seeds, secs);
+  std::printf("\nautopilot: %d of %d random seeds passed 42 pairs of columns in one round (%.1f s)\n", won, seeds,
+              secs);
   const std::vector<std::vector<std::int32_t>> hard{{50, 399}, {399, 50}, {50}, {399}, {50, 50, 399}, {399, 399, 50}};
   for (const auto& g : hard) {
     SimOptions o;

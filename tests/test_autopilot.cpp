@@ -1,4 +1,4 @@
-// The autopilot passes 42 columns in one round on any gap sequence, replays
+// The autopilot passes 42 pairs of columns in one round on any gap sequence, replays
 // recorded games, and answers as a fresh one would whatever it kept. The
 // benchmark program plays 1,000 seeds and prints its record.
 #include <gtest/gtest.h>
