@@ -29,16 +29,8 @@ runs=${LIVE_RUNS:-3}
 seconds=${LIVE_SECONDS:-20}
 period_ns=33000000
 
-if ! command -v Xvfb >/dev/null; then
-  echo "live figures skipped: Xvfb is not installed (apt-get install xvfb)"
-  exit 0
-fi
-. "$(dirname "$0")/../tests/xvfb_lib.sh"
-work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-cp "$track" floor.mp3
-start_xvfb
+. "$(dirname "$0")/live_lib.sh"
+begin_live live "$track"
 
 # CPU time of every thread of a process as "name/tid ns". schedstat counts
 # nanoseconds on the CPU; the tick-sampled times in stat under-count a thread
@@ -52,7 +44,6 @@ threads_of() {
     printf '%s/%s %s\n' "$name" "${t##*/}" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"
   done
 }
-median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
 # Starts program $1 with its log at $2; returns once its first frame is shown,
 # with the time from the start to that frame appended to $1.first.

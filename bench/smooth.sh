@@ -19,20 +19,9 @@ track=$(realpath "$3")
 runs=${SMOOTH_RUNS:-3}
 seconds=${SMOOTH_SECONDS:-10}
 
-if ! command -v Xvfb >/dev/null; then
-  echo "smooth figures skipped: Xvfb is not installed (apt-get install xvfb)"
-  exit 0
-fi
-. "$(dirname "$0")/../tests/xvfb_lib.sh"
-work=$(mktemp -d)
-trap '[ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-cp "$track" floor.mp3
-start_xvfb
+. "$(dirname "$0")/live_lib.sh"
+begin_live smooth "$track"
 
-# Nanoseconds on the CPU of every thread of a process, summed.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s}'; }
-median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
 # One run of $1 (smooth, nosmooth, floor) at scale $2: its figures appended to $1.$2.*.
 measure() {
