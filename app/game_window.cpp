@@ -54,7 +54,6 @@ GameWindow::GameWindow(const FormOptions& options)
       replayTimer_(*this) {
   tickTimer.Interval = tuning.TickInterval;
   tickTimer.OnTimer = [this] { Tick(); };
-  Ticks = &tickTimer;
   OnCreate = [this] { FormCreate(); };
   OnShown = [this] { FormShown(); };
   OnClose = [this] { FormClose(); };
@@ -114,7 +113,7 @@ void GameWindow::FormShown() {
   // A music failure is shown, but the game still comes up, silent.
   std::error_code error;
   musicLeftBehind_ = "the music file " + Quoted(kMusicFileName) + " may be left behind in " +
-                     Quoted(std::filesystem::current_path(error).string());
+                     PrintableName(std::filesystem::current_path(error).string());
   Application.Guard([this] {
     const FileWait wait(musicLeftBehind_);
     music_.StartMusic();
@@ -188,7 +187,9 @@ void GameWindow::Pause() {
   // the resumed timer starts a fresh 33 ms schedule. A space held on through
   // the pause boosts again only from a fresh press.
   heldSpace_.LetGoAll();
-  heldFraction_ = shownFraction_;  // and the picture where it stood
+  // The picture where it stands now, between the ticks as they are (one may
+  // have run since the last frame was drawn).
+  heldFraction_ = FractionAt(Timer::Clock::now());
   paused_ = true;
   tickTimer.SetEnabled(false);
   // Written now: a paused session's file replays to the picture on the screen.
@@ -203,13 +204,14 @@ void GameWindow::Resume() {
     tickTimer.SetEnabled(true);
     return;
   }
-  tickTimer.EnableWithin(std::chrono::milliseconds(tuning.TickInterval) * (1000 - heldFraction_) / 1000);
+  const auto period = std::chrono::duration_cast<Timer::Clock::duration>(std::chrono::milliseconds(tickTimer.Interval));
+  tickTimer.EnableWithin(period * (1000 - heldFraction_) / 1000);
 }
 
 int GameWindow::FractionAt(Timer::Clock::time_point at) const {
   if (!options_.smooth) return 1000;
   if (paused_) return heldFraction_;
-  if (!tickTimer.Enabled() || freshRound_) return 1000;
+  if (!tickTimer.Enabled() || atTick_) return 1000;
   const auto period = std::chrono::duration_cast<Timer::Clock::duration>(std::chrono::milliseconds(tickTimer.Interval));
   const auto gone = std::clamp(period - (tickTimer.Due() - at), Timer::Clock::duration::zero(), period);
   return static_cast<int>(gone * 1000 / period);
@@ -236,8 +238,12 @@ void GameWindow::Tick() {
     while (options_.replay->NextIsKey()) GameKey(options_.replay->TakeKey());
     if (Closed()) return;
     // The period's share of the file ends before the tick: the round holds
-    // until the next period reads on.
-    if (options_.replay->Waiting()) return;
+    // until the next period reads on, and the picture at the last tick (no
+    // tick ran, so there is nothing to move between).
+    if (options_.replay->Waiting()) {
+      atTick_ = true;
+      return;
+    }
     if (options_.replay->TakeAuto()) {
       ReplayAutopilot();
       if (Closed()) return;
@@ -272,7 +278,7 @@ void GameWindow::RunTick() {
   motion_.BeforeTick(scene);
   game_.Tick();
   motion_.AfterTick(scene);
-  freshRound_ = false;
+  atTick_ = false;
   if (Replaying()) {
     // A round that ended leaves the rest of its `tick N` with nothing to do.
     if (!tickTimer.Enabled()) options_.replay->DropTicks();

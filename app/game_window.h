@@ -61,7 +61,7 @@ class GameWindow : public TForm, private FormHost {
   // A paused round still runs as far as the rules can tell.
   bool TimerEnabled() const override { return tickTimer.Enabled() || paused_; }
   void SetTimerEnabled(bool on) override {
-    if (on) freshRound_ = true;
+    if (on) atTick_ = true;
     tickTimer.SetEnabled(on);
   }
   void Close() override { TForm::Close(); }
@@ -98,7 +98,9 @@ class GameWindow : public TForm, private FormHost {
   Gamepads gamepads_;
   HeldSpace heldSpace_;
   Motion motion_;
-  bool freshRound_ = false;   // a round started and has had no tick yet
+  // The picture stands at the last tick: a round started and has had no tick
+  // yet, or a replay's period is still waiting for its file.
+  bool atTick_ = false;
   int shownFraction_ = 1000;  // of the last frame drawn, in thousandths
   int heldFraction_ = 1000;   // the picture's while paused
   bool paused_ = false;

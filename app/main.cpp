@@ -144,7 +144,16 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   Application.Finalize();
   // A recording of a session that never got to play would only refuse the retry.
   if (status != 0 && files.recorder && !files.recorder->Played()) files.recorder->Discard();
-  files = SessionFiles{};  // the recording's last lines written
+  {
+    // The replay's file closes here, after the loop's deadline: on a file
+    // system that stopped answering that close could wait for ever, so it has
+    // a deadline of its own.
+    StartCloseDeadline();
+    const std::string unfinished = "the replay's file is not closed";
+    const FileWait wait(unfinished);
+    files = SessionFiles{};  // the recording's last lines written
+  }
+  EndCloseDeadline();
   LeaveFilesAtTheEnd();
   return status;
 }

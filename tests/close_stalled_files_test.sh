@@ -90,6 +90,7 @@ start_game_window env -C "$work/mnt" "$game"
 poll_until 10 test -f src/Intro.mp3 || fail "music: no Intro.mp3 in the folder"
 kill -STOP "$server"
 closed_within music 10
-said music "the music file 'Intro.mp3' may be left behind in '"
+# The folder named whole, however long its name.
+said music "the music file 'Intro.mp3' may be left behind in $(realpath "$work/mnt")"
 unmount_src music
 echo "close with stalled files test passed"

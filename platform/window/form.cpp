@@ -369,7 +369,7 @@ void TForm::Dispatch(const SDL_Event& e) {
       }
       // Our own messages (the music's notifications) go to their handlers; the
       // rest to whoever asked for them (the gamepads). What nobody asked for
-      // (key releases, text input) means nothing to this game.
+      // (text input, say) means nothing to this game.
       if (IsOwnMessage(e)) {
         Application.Guard([&] { DeliverMessage(e); });
       } else if (OnOtherEvent) {

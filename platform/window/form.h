@@ -63,9 +63,6 @@ class TForm {
   // before it shows the window): start-up work the first frame does not need
   // goes here. What it throws leaves Show.
   std::function<void()> OnShown;
-  // The timer whose expiries are the rules' ticks, if any: the clock that
-  // frames shown between two ticks are placed by.
-  const Timer* Ticks = nullptr;
 
   // Creates the window (hidden until Show) with the icon from the named embedded
   // picture, then runs OnCreate.
@@ -145,10 +142,11 @@ class TForm {
   SDL_Point hiddenAt_{-1, -1};  // where it was when it was hidden
   bool closed_ = false;
   bool dirty_ = true;
-  bool drawFailed_ = false;
-  bool pacing_ = false;  // frames of the motion are being shown
+  bool drawFailed_ = false;  // the last frame could not be drawn, and the player was told
+  bool pacing_ = false;      // frames of the motion are being shown
   Timer::Clock::duration refresh_{};
-  Timer::Clock::time_point frameDue_{}, frameTime_{};  // the last frame could not be drawn, and the player was told
+  Timer::Clock::time_point frameDue_{};   // the next frame of the motion
+  Timer::Clock::time_point frameTime_{};  // the moment the frame being drawn stands for
 };
 
 }  // namespace corvane

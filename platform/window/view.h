@@ -34,7 +34,6 @@ class View {
   // renderer where a GPU draws, else the window's surface. Returns why not the
   // renderer, or "" when the renderer it is.
   std::string ChoosePath(SDL_Window* window);
-  bool Vsynced() const { return renderer_ != nullptr; }
 
  private:
   int frameW_, frameH_;
