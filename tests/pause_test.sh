@@ -33,6 +33,14 @@ held "after P"
 outside_band() { convert "$1" -crop 600x240+0+0 +repage "$2.top.png" && convert "$1" -crop 600x240+0+360 +repage "$2.bottom.png"; }
 fraction=$(awk '$1 == "frame" {f = $3} END {print f}' ticks)
 [ -n "$fraction" ] || fail "the tick log has no frame line"
+# Where the picture stood, in ticks: the paused frame is no further on than the
+# last moving frame plus the moment between (not a whole tick ahead, when a
+# tick ran between that frame and the P).
+# (A new round between the two restarts the count: nothing to compare then.)
+ahead=$(awk '$1 == "frame" {pt = qt; p = q; qt = $2; q = $2 + $3}
+             END {if (qt < pt) print "new round"; else printf "%.3f", q - p}' ticks)
+[ "$ahead" = "new round" ] || awk -v a="$ahead" 'BEGIN {exit !(a >= 0 && a < 0.5)}' ||
+  fail "the paused picture stands $ahead ticks from the last frame before the pause"
 "$sim" --dump-frame paused.sim.bmp --fraction "$fraction" session.sim || fail "corvane-sim refused the recording so far"
 "$sim" --dump-frame tick.sim.bmp session.sim
 outside_band "after P.a.png" window && outside_band paused.sim.bmp sim && outside_band tick.sim.bmp tick

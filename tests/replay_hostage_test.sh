@@ -37,7 +37,21 @@ pid=""
 echo "blank lines: closed ${took} ms after SIGTERM"
 rm -f blank.sim
 
-# 2. 100,000 idle keys on the start screen, then a round.
+# 2. Blank lines between two ticks of a running round: while the file holds the
+# round, the picture stands at its last tick; it never steps back to the tick
+# before (within a tick the frames' fractions only grow).
+{ printf 'seed 1\nkey 32\ntick 10\n'; head -c 3000000 /dev/zero | tr '\0' '\n'; printf 'tick 10\n'; } >blank.sim
+start_game_window env CORVANE_TICK_LOG="$work/held.log" "$game" --replay blank.sim
+poll_until 30 replay_over || fail "held round: the replay did not end within 30 s (caption '$(caption)')"
+close_game
+back=$(awk '$1 == "frame" { if ($2 == tick && $3 < last) n++; tick = $2; last = $3 } END { print n + 0 }' held.log)
+[ "$back" = 0 ] || fail "held round: $back frames stepped back within their tick while the file held the round"
+waited=$(awk '$1 == "frame" && $2 == 10 && $3 == "1.000"' held.log | wc -l)
+[ "$waited" -gt 0 ] || fail "held round: no frame stood at tick 10 while the file held the round"
+echo "held round: $waited frames stood at tick 10 while the blank lines were read"
+rm -f blank.sim
+
+# 3. 100,000 idle keys on the start screen, then a round.
 { printf 'seed 7\n'; awk 'BEGIN { for (i = 0; i < 100000; i++) print "key 65" }'; printf 'key 32\ntick 40\nclose\n'; } >idle.sim
 "$sim" --dump-frame simulated.bmp idle.sim
 convert simulated.bmp simulated.png
