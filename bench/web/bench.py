@@ -66,7 +66,7 @@ def cpu_seconds(root):
 
 def start_browser():
     """Headless Chromium in a profile of its own, the cache off, the first frame
-    watched on every page: (driver, its service, the profile's folder)."""
+    watched on every page, service workers passed by: (driver, its service, the profile's folder)."""
     profile = tempfile.mkdtemp(prefix="corvane-bench-")
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -80,6 +80,9 @@ def start_browser():
     driver = webdriver.Chrome(service=service, options=options)
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    # Every load a first visit: a service worker installed by an earlier load
+    # (the game's, or the build it is compared with) would serve from its cache.
+    driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH})
     return driver, service, profile
 
