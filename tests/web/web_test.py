@@ -885,6 +885,14 @@ def phone(page, sim, src, work):
                                 {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
     time.sleep(1)
     page.driver.save_screenshot(os.path.join(work, "phone-landscape.png"))
+    # In landscape the frame takes the screen's height, the controls beside it, all on the screen.
+    frame, bar = page.js("return ['canvas', 'bar'].map((id) => {"
+                         " const r = document.getElementById(id).getBoundingClientRect();"
+                         " return [r.left, r.top, r.right, r.bottom]; })")
+    if frame[3] - frame[1] != 390 or frame[1] != 0:
+        raise Failure(f"in landscape the frame spans {frame[1]}..{frame[3]} of the screen's 390")
+    if bar[0] < frame[2] or bar[2] > 844 or bar[1] < 0 or bar[3] > 390:
+        raise Failure(f"in landscape the controls are at {bar}, not beside the frame {frame} on an 844 x 390 screen")
     # A tap before the music and pictures are in (a slow phone link) waits for
     # them, and the sound still starts.
     page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
