@@ -145,10 +145,12 @@ test-web: build web
 
 # The page's figures beside a floor page's in headless Chromium (bench/web/bench.py),
 # then its first frame, bytes and CPU while playing beside the least pages'
-# (bench/web/load.py; BEFORE=another web build measures that one in the same runs).
+# (bench/web/load.py), and the check of long recordings (bench/web/check.py);
+# BEFORE=another web build measures that one in the same runs.
 bench-web: web
 	/usr/bin/python3 bench/web/bench.py $(WEB_BUILD)
 	/usr/bin/python3 bench/web/load.py $(WEB_BUILD) $(if $(BEFORE),--before $(BEFORE))
+	/usr/bin/python3 bench/web/check.py $(WEB_BUILD) $(if $(BEFORE),--before $(BEFORE))
 
 # The page on http://127.0.0.1:$(WEB_PORT)/ until interrupted: the site folder
 # only, never the build tree around it.

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -30,6 +31,50 @@ int Printed() {
   if (std::cout) return 0;
   corvane::ErrorLine() << "cannot write to standard output: " << std::strerror(errno) << '\n';
   return 1;
+}
+
+// The rest of the start, once the replay is checked, and the session.
+int Play(corvane::SessionFiles& files, const std::string& recordPath, bool runtimeFolder,
+         corvane::FormOptions& options) {
+  using namespace corvane;
+  try {
+    OpenRecording(files, recordPath, options);
+  } catch (const std::exception& e) {
+    ErrorLine() << e.what() << '\n';
+    return 2;
+  }
+
+  if (runtimeFolder) EnterRuntimeFolder();
+
+  Application.Title = "Corvane";
+  Application.AppId = "io.github.corvane.Corvane";
+  int status = 0;
+  try {
+    Application.Initialize();
+    // On the heap: in the browser the loop's passes come after this call is
+    // left (the stack of a pass is not kept), and the window lives on.
+    const auto gameWindow = std::make_unique<GameWindow>(options);
+    gameWindow->Create("icon");
+    Application.Run(*gameWindow);
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+    status = 1;
+  }
+  Application.Finalize();
+  // A recording of a session that never got to play would only refuse the retry.
+  if (status != 0 && files.recorder && !files.recorder->Played()) files.recorder->Discard();
+  {
+    // The replay's file closes here, after the loop's deadline: on a file
+    // system that stopped answering that close could wait for ever, so it has
+    // a deadline of its own.
+    StartCloseDeadline();
+    const std::string unfinished = "the replay's file is not closed";
+    const FileWait wait(unfinished);
+    files = SessionFiles{};  // the recording's last lines written
+  }
+  EndCloseDeadline();
+  LeaveFilesAtTheEnd();
+  return status;
 }
 
 }  // namespace
@@ -121,39 +166,18 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // Before the runtime folder: the names are the player's, from here.
   SessionFiles files;
   try {
-    files = OpenSessionFiles(recordPath, replayPath, options);
+    files = OpenReplay(replayPath, options);
   } catch (const std::exception& e) {
     ErrorLine() << e.what() << '\n';
     return 2;
   }
-
-  if (runtimeFolder) EnterRuntimeFolder();
-
-  Application.Title = "Corvane";
-  Application.AppId = "io.github.corvane.Corvane";
-  int status = 0;
-  try {
-    Application.Initialize();
-    GameWindow gameWindow(options);
-    gameWindow.Create("icon");
-    Application.Run(gameWindow);
-  } catch (const std::exception& e) {
-    Application.ShowException(e);
-    status = 1;
-  }
-  Application.Finalize();
-  // A recording of a session that never got to play would only refuse the retry.
-  if (status != 0 && files.recorder && !files.recorder->Played()) files.recorder->Discard();
-  {
-    // The replay's file closes here, after the loop's deadline: on a file
-    // system that stopped answering that close could wait for ever, so it has
-    // a deadline of its own.
-    StartCloseDeadline();
-    const std::string unfinished = "the replay's file is not closed";
-    const FileWait wait(unfinished);
-    files = SessionFiles{};  // the recording's last lines written
-  }
-  EndCloseDeadline();
-  LeaveFilesAtTheEnd();
-  return status;
+  // A long replay is checked a share at a time: in the browser the page goes
+  // on drawing and answering meanwhile.
+  return Application.RunInSlices([&] { return files.replay && files.replay->Check(); },
+                                 [&] { return files.replay ? files.replay->Checked() : 1.0; },
+                                 [&] { return Play(files, recordPath, runtimeFolder, options); },
+                                 [](const std::exception& e) {
+                                   ErrorLine() << e.what() << '\n';
+                                   return 2;
+                                 });
 }

@@ -20,6 +20,13 @@ std::ostream quiet(&none);
 }  // namespace
 
 std::unique_ptr<Replay> Replay::Load(const std::string& path) {
+  std::unique_ptr<Replay> replay = Open(path);
+  while (replay->Check()) {
+  }
+  return replay;
+}
+
+std::unique_ptr<Replay> Replay::Open(const std::string& path) {
   const std::string name = "replay " + Quoted(path);
   // Not a folder (which opens as an empty stream), nor a FIFO or device, which
   // could not be read twice and whose open could wait for ever for a writer.
@@ -32,34 +39,54 @@ std::unique_ptr<Replay> Replay::Load(const std::string& path) {
   }
   std::unique_ptr<Replay> replay(new Replay);
   replay->name_ = name;
+  replay->path_ = path;
   replay->unfinished_ = "the " + name + " was still being read";
   std::ifstream& in = replay->in_;
   in.open(path, std::ios::binary);
   if (!in) throw BadReplay("cannot open " + name + ": " + std::strerror(errno));
+  replay->size_ = std::filesystem::file_size(path, error);
   SimOptions check;
   check.checkOnly = true;
-  const ScriptRun run = RunScriptFromStart(check, in, quiet);
-  if (in.bad()) throw BadReplay("cannot read " + name + ": " + std::strerror(errno));
+  replay->check_ = std::make_unique<ScriptRunner>(check, in, quiet);
+  return replay;
+}
+
+bool Replay::Check() {
+  if (!check_) return false;
+  if (check_->Run(kBytesPerCheck)) return true;
+  Ready();
+  return false;
+}
+
+double Replay::Checked() const {
+  if (!check_) return 1;
+  return size_ == 0 ? 0 : std::min(1.0, static_cast<double>(check_->BytesRead()) / static_cast<double>(size_));
+}
+
+void Replay::Ready() {
+  const ScriptRun run = check_->Take();
+  check_.reset();
+  if (in_.bad()) throw BadReplay("cannot read " + name_ + ": " + std::strerror(errno));
   if (run.error) {
     // Named as a compiler names a file: plainly, unless it holds bytes a terminal would act on.
-    const std::string quoted = Quoted(path);
-    const std::string file = quoted == "'" + path + "'" ? path : quoted;
+    const std::string quoted = Quoted(path_);
+    const std::string file = quoted == "'" + path_ + "'" ? path_ : quoted;
     throw BadReplay(file + ": line " + std::to_string(run.error->line) + ": " + run.error->message);
   }
-  replay->seed_ = *run.sim->Seed();
-  replay->seedLine_ = run.seedLine;
+  seed_ = *run.sim->Seed();
+  seedLine_ = run.seedLine;
   // Played from the start, through the same stream: the file checked is the
   // file played, whatever is renamed meanwhile.
-  in.clear();
-  in.seekg(0);
-  if (!in) throw BadReplay("cannot read " + name + " again: " + std::strerror(errno));
-  replay->reader_ = std::make_unique<LineReader>(in);
-  SimOptions play = check;
+  in_.clear();
+  in_.seekg(0);
+  if (!in_) throw BadReplay("cannot read " + name_ + " again: " + std::strerror(errno));
+  reader_ = std::make_unique<LineReader>(in_);
+  SimOptions play;
+  play.checkOnly = true;
   play.seeded = true;
-  play.seed = replay->seed_;
-  replay->checker_ = std::make_unique<Simulator>(play, quiet);
-  replay->checker_->LogEventsTo(&replay->noted_);
-  return replay;
+  play.seed = seed_;
+  checker_ = std::make_unique<Simulator>(play, quiet);
+  checker_->LogEventsTo(&noted_);
 }
 
 bool Replay::Fill() {

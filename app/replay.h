@@ -28,6 +28,13 @@ class Replay {
   // Checks every line as corvane-sim would, without running the game. Only a
   // regular file: it is read twice. Throws BadReplay.
   static std::unique_ptr<Replay> Load(const std::string& path);
+  // The same a share at a time: Open, then Check until it returns false (each
+  // reads about kBytesPerCheck more), so that a page goes on drawing between.
+  static std::unique_ptr<Replay> Open(const std::string& path);
+  static constexpr std::size_t kBytesPerCheck = 16 * 1024;
+  bool Check();
+  // How much of the file is checked, from 0 to 1.
+  double Checked() const;
 
   // The seed of the gaps: the script's own, or a fresh one when it has none.
   std::uint64_t Seed() const { return seed_; }
@@ -60,11 +67,16 @@ class Replay {
 
  private:
   Replay() = default;
+  // After the check: the seed taken, the file read again from its start.
+  void Ready();
   bool Fill();
   void Take();
 
   std::string name_;
-  std::string unfinished_;  // what a read that never returns leaves undone
+  std::string path_;
+  std::uint64_t size_ = 0;
+  std::unique_ptr<ScriptRunner> check_;  // until the whole file is checked
+  std::string unfinished_;               // what a read that never returns leaves undone
   std::ifstream in_;
   std::unique_ptr<LineReader> reader_;
   std::unique_ptr<Simulator> checker_;  // notes each line's one event, then forgets it

@@ -7,11 +7,16 @@
 
 namespace corvane {
 
-SessionFiles OpenSessionFiles(const std::string& recordPath, const std::string& replayPath, FormOptions& options) {
+SessionFiles OpenReplay(const std::string& replayPath, const FormOptions& options) {
   SessionFiles files;
-  if (!replayPath.empty()) {
-    if (options.autopilot) throw std::runtime_error("--replay and --autopilot exclude each other");
-    files.replay = Replay::Load(replayPath);
+  if (replayPath.empty()) return files;
+  if (options.autopilot) throw std::runtime_error("--replay and --autopilot exclude each other");
+  files.replay = Replay::Open(replayPath);
+  return files;
+}
+
+void OpenRecording(SessionFiles& files, const std::string& recordPath, FormOptions& options) {
+  if (files.replay) {
     options.seed = files.replay->Seed();
     options.replay = files.replay.get();
   }
@@ -29,7 +34,6 @@ SessionFiles OpenSessionFiles(const std::string& recordPath, const std::string& 
     options.seed = seed;
     options.recorder = files.recorder.get();
   }
-  return files;
 }
 
 }  // namespace corvane

@@ -18,8 +18,12 @@ struct SessionFiles {
   std::unique_ptr<Replay> replay;
 };
 
-// Creates the recording or reads the replay named (an empty name: none) and
-// points `options` at them. Throws std::runtime_error with the message to show.
-SessionFiles OpenSessionFiles(const std::string& recordPath, const std::string& replayPath, FormOptions& options);
+// Opens the replay named (an empty name: none) for its check, which
+// `replay->Check()` then makes a share at a time. Throws std::runtime_error
+// with the message to show.
+SessionFiles OpenReplay(const std::string& replayPath, const FormOptions& options);
+// Once the replay is checked: creates the recording named (an empty name:
+// none) and points `options` at both. Throws as OpenReplay does.
+void OpenRecording(SessionFiles& files, const std::string& recordPath, FormOptions& options);
 
 }  // namespace corvane

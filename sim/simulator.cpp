@@ -7,6 +7,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "game/autopilot.h"
@@ -380,46 +381,83 @@ std::optional<ScriptError> Simulator::RunScript(std::istream& in, std::uint64_t 
 
 ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream& traceOut,
                              std::vector<ScriptEvent>* log) {
+  ScriptRunner runner(std::move(options), in, traceOut, log);
+  while (runner.Run(SIZE_MAX)) {
+  }
+  return runner.Take();
+}
+
+bool ScriptRunner::RunStart(std::size_t& bytes) {
   // Blank and comment lines up to the first command; a `seed` there is taken
   // before the window is created, so that it gives the creation's gaps too.
-  std::string line;
-  std::uint64_t lineNo = 0;
-  bool haveCommand = false;
-  std::optional<ScriptError> startError;
-  std::uint64_t seedLine = 0;
-  LineReader reader(in);
-  while (!haveCommand) {
-    const LineReader::Result got = reader.Next(line);
+  while (bytes > 0) {
+    const LineReader::Result got = reader_.Next(line_);
     if (got == LineReader::kEnd) break;
-    ++lineNo;
+    ++lineNo_;
     if (got == LineReader::kTooLong) {
-      startError = TooLong(lineNo);
+      run_.error = TooLong(lineNo_);
       break;
     }
-    const Words w = SplitWords(line);
+    bytesRead_ += line_.size() + 1;
+    bytes -= std::min(bytes, line_.size() + 1);
+    const Words w = SplitWords(line_);
     if (w.cmd.empty()) continue;
-    haveCommand = true;
-    if (w.cmd != "seed" || options.seeded || options.gaps) break;  // run below, or refused there
-    haveCommand = false;
+    if (w.cmd != "seed" || options_.seeded || options_.gaps) {
+      // Run here, or refused here.
+      MakeSimulator();
+      run_.error = run_.sim->RunLine(line_, lineNo_);
+      return !run_.error && run_.sim->Open();
+    }
     if (!w.extra.empty()) {
-      startError = ScriptError{lineNo, "too many words after 'seed'"};
+      run_.error = ScriptError{lineNo_, "too many words after 'seed'"};
     } else if (w.arg.empty()) {
-      startError = ScriptError{lineNo, std::string("'seed' needs a number ") + kSeedRange};
+      run_.error = ScriptError{lineNo_, std::string("'seed' needs a number ") + kSeedRange};
     } else if (const auto v = ParseCount(w.arg, 0, UINT64_MAX)) {
-      options.seed = *v;
-      options.seeded = options.seedFromScript = true;
-      seedLine = lineNo;
+      options_.seed = *v;
+      options_.seeded = options_.seedFromScript = true;
+      run_.seedLine = lineNo_;
+      MakeSimulator();
+      return true;
     } else {
-      startError = ScriptError{lineNo, "seed " + Quoted(w.arg) + " is not a whole number " + kSeedRange};
+      run_.error = ScriptError{lineNo_, "seed " + Quoted(w.arg) + " is not a whole number " + kSeedRange};
     }
     break;
   }
-  ScriptRun run{std::make_unique<Simulator>(options, traceOut), startError, seedLine};
-  if (startError) return run;
-  run.sim->LogEventsTo(log);
-  if (haveCommand) run.error = run.sim->RunLine(line, lineNo);
-  if (!run.error && run.sim->Open()) run.error = run.sim->RunScript(in, lineNo + 1);
-  return run;
+  if (bytes == 0 && !run_.error) return true;  // the start goes on in the next share
+  // The script ended (or was refused) before its first command.
+  MakeSimulator();
+  return false;
+}
+
+// Made in any case, even for an empty script or a refused start.
+void ScriptRunner::MakeSimulator() {
+  run_.sim = std::make_unique<Simulator>(options_, traceOut_);
+  if (!run_.error) run_.sim->LogEventsTo(log_);
+}
+
+bool ScriptRunner::Run(std::size_t bytes) {
+  if (done_) return false;
+  bytes = std::max<std::size_t>(bytes, 1);
+  if (!run_.sim && !RunStart(bytes)) {
+    done_ = true;
+    return false;
+  }
+  for (;;) {
+    if (bytes == 0) return true;
+    const LineReader::Result got = reader_.Next(line_);
+    if (got == LineReader::kEnd) break;
+    ++lineNo_;
+    if (got == LineReader::kTooLong) {
+      run_.error = TooLong(lineNo_);
+      break;
+    }
+    bytesRead_ += line_.size() + 1;
+    bytes -= std::min(bytes, line_.size() + 1);
+    run_.error = run_.sim->RunLine(line_, lineNo_);
+    if (run_.error || !run_.sim->Open()) break;  // nothing after the window closed is run or checked
+  }
+  done_ = true;
+  return false;
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/autopilot.h"
@@ -146,5 +147,36 @@ struct ScriptRun {
 };
 ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream& traceOut,
                              std::vector<ScriptEvent>* log = nullptr);
+
+// The same run a share at a time, for a long script checked while a page goes
+// on drawing: each Run reads about `bytes` more of the script.
+class ScriptRunner {
+ public:
+  ScriptRunner(SimOptions options, std::istream& in, std::ostream& traceOut, std::vector<ScriptEvent>* log = nullptr)
+      : options_(std::move(options)), in_(in), traceOut_(traceOut), log_(log), reader_(in) {}
+  // Reads and runs lines until `bytes` more are read (at least one line), the
+  // script ends or a line is bad. Returns whether more is to come.
+  bool Run(std::size_t bytes);
+  // The bytes read so far, newlines counted.
+  std::uint64_t BytesRead() const { return bytesRead_; }
+  // What the run came to, once Run has returned false.
+  ScriptRun Take() { return std::move(run_); }
+
+ private:
+  // The start's lines up to the first command; a `seed` there seeds the gaps.
+  bool RunStart(std::size_t& bytes);
+  void MakeSimulator();
+
+  SimOptions options_;
+  std::istream& in_;
+  std::ostream& traceOut_;
+  std::vector<ScriptEvent>* log_;
+  LineReader reader_;
+  ScriptRun run_;
+  std::string line_;
+  std::uint64_t lineNo_ = 0;
+  std::uint64_t bytesRead_ = 0;
+  bool done_ = false;
+};
 
 }  // namespace corvane

@@ -1,8 +1,11 @@
 // Recordings: sessions written as corvane-sim scripts, and played back exactly.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "sim/recording.h"
 #include "sim/simulator.h"
@@ -81,6 +84,63 @@ TEST(Recording, WrittenSessionsReplayLineForLine) {
     EXPECT_EQ(replayed.str(), played.str()) << "session " << session << ":\n" << script;
     EXPECT_EQ(again, events) << "session " << session;
     EXPECT_EQ(run.sim->SummaryLine(), sim.SummaryLine());
+  }
+}
+
+// A check in shares (a page checking a long recording between its frames)
+// comes to what the run in one go comes to, wherever the shares end: the same
+// refusal on the same line, the same seed, the same events, nothing read past
+// a refusal or the close.
+TEST(Recording, ARunInSharesComesToWhatTheWholeRunComesTo) {
+  const std::string blanks(40, '\n');
+  const std::string scripts[] = {
+      "",
+      "\n\n# only comments\n",
+      "seed 7\nrules 1\nkey 32\ntick 3\nauto 2\nkey 32\ntick 1\nclose\nnot a command\n",
+      blanks + "seed 7\n" + blanks + "key 32\ntick 9",
+      "key 32\ntick 2\nkey 32\n" + blanks + "jump 3\ntick 1\n",
+      "seed 7\nseed 8\n",
+      "seed x\nkey 32\n",
+      "seed 1 2\n",
+      "rules 2\nkey 32\n",
+      "tick " + std::string(5000, '1') + "\nkey 32\n",
+      blanks + std::string(5000, '#') + "\n",
+      "key 32\nclose\njump\n",
+  };
+  const auto run = [](const std::string& script, std::size_t share, std::vector<ScriptEvent>& events) {
+    std::istringstream in(script);
+    std::ostringstream trace;
+    SimOptions check;
+    check.checkOnly = true;
+    ScriptRunner runner(check, in, trace, &events);
+    std::uint64_t read = 0;
+    while (runner.Run(share)) {
+      EXPECT_GT(runner.BytesRead(), read) << "a share reads at least a line";
+      read = runner.BytesRead();
+    }
+    EXPECT_FALSE(runner.Run(share)) << "over is over";
+    return runner.Take();
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script.substr(0, 60));
+    std::vector<ScriptEvent> whole;
+    const ScriptRun once = run(script, SIZE_MAX, whole);
+    for (const std::size_t share : {std::size_t{1}, std::size_t{6}, std::size_t{7}, std::size_t{41}}) {
+      SCOPED_TRACE(share);
+      std::vector<ScriptEvent> events;
+      const ScriptRun shared = run(script, share, events);
+      ASSERT_EQ(shared.error.has_value(), once.error.has_value());
+      if (once.error) {
+        EXPECT_EQ(shared.error->line, once.error->line);
+        EXPECT_EQ(shared.error->message, once.error->message);
+      }
+      ASSERT_TRUE(shared.sim);
+      EXPECT_EQ(shared.seedLine, once.seedLine);
+      if (once.seedLine) {
+        EXPECT_EQ(shared.sim->Seed(), once.sim->Seed());
+      }
+      EXPECT_EQ(events, whole);
+    }
   }
 }
 

@@ -4,9 +4,14 @@
 // sound from a phone's first tap; Alt+Enter and F11 as the Fullscreen button.
 "use strict";
 window.CorvaneApp = (function () {
-  // Far more than a player records (an hour of play is about 100 KB); a larger
+  // Far more than a player records: an hour of the autopilot's play is about
+  // 220 KB, of a player holding Space through round after round about 580 KB,
+  // and no hour of play reaches 770 KB (a Space every second tick), so this is
+  // over 40 hours at the most. The page checks it in about 3 s. A larger
   // recording is refused at once, before it is read or checked.
-  const kLargest = 1 << 20;
+  const kLargest = 32 << 20;
+  // A check of a recording shorter than this shows no progress of its own.
+  const kNoticeMs = 300;
   // A download that brings no byte for this long is given up, and said.
   const kStallMs = 15000;
   // A file opened on the page waits here for the page's reload that replays it.
@@ -168,12 +173,12 @@ window.CorvaneApp = (function () {
     }
     if (opened && typeof opened.name === "string" && typeof opened.data === "string") {
       const what = `The recording “${opened.name}”`;
-      return {what, load: () => unpack(opened.data, what)};
+      return {what, name: `“${opened.name}”`, load: () => unpack(opened.data, what)};
     }
     const hash = new URLSearchParams(location.hash.slice(1));
     if (hash.has("replay")) {
       const what = "The shared link's recording";
-      return {what, load: () => unpack(hash.get("replay"), what)};
+      return {what, name: "the shared link's recording", load: () => unpack(hash.get("replay"), what)};
     }
     const asked = query.get("replay");
     if (!asked) return null;
@@ -197,6 +202,7 @@ window.CorvaneApp = (function () {
     }
     return {
       what,
+      name: `“${asked}”`,
       load: async (onProgress) => {
         let got;
         try {
@@ -230,7 +236,14 @@ window.CorvaneApp = (function () {
       refuse(`${what} cannot be read: ${e.message}.`);
       return;
     }
-    sessionStorage.setItem(kOpened, JSON.stringify({name: file.name, data}));
+    try {
+      sessionStorage.setItem(kOpened, JSON.stringify({name: file.name, data}));
+    } catch (e) {
+      // Real play packs to a tenth of its size or less; this one does not.
+      refuse(`${what} cannot be replayed: packed, it still takes ${count(data.length)} characters ` +
+             `(${size(data.length)}), more than this browser keeps for the page across its reload.`);
+      return;
+    }
     location.href = liveAddress();
   }
 
@@ -255,6 +268,7 @@ window.CorvaneApp = (function () {
     // The game's own refusal of a replay (a faulty line) is its last error
     // line before main returns 2; said with the player's name for the file.
     let lastError = "";
+    let checking = false, checkStart = 0;
     const printErr = Module.printErr;
     Module.printErr = (text) => {
       lastError = text;
@@ -262,7 +276,7 @@ window.CorvaneApp = (function () {
     };
     Module.quit = (status, toThrow) => {
       if (status === 2) {
-        gameRunning = false;
+        gameRunning = checking = false;
         const reason = lastError.replace(/^corvane: /, "").replace(kReplayFile + ": ", "")
                            .split(`'${kReplayFile}'`).join("it").split(kReplayFile).join("it");
         refuse(source ? `${source.what} cannot be replayed: ${reason}.` : `Corvane cannot start: ${reason}.`);
@@ -276,18 +290,51 @@ window.CorvaneApp = (function () {
         source.load((got, total) => {
           if (total) progress.value = Math.min(1, got / total);
         }).then((bytes) => {
-          $("loading-text").textContent = `Checking the recording (${size(bytes.length)})…`;
-          Module.FS.writeFile(kReplayFile, bytes);
-          // A frame for the words above, then the game's check and start.
-          requestAnimationFrame(() => setTimeout(() => Module.removeRunDependency("replay"), 0));
+          // Handed over, not copied; the game's start in a task of its own.
+          Module.FS.writeFile(kReplayFile, bytes, {canOwn: true});
+          setTimeout(() => Module.removeRunDependency("replay"), 0);
         }, (e) => refuse(e instanceof Refusal ? e.message : `${source.what} cannot be replayed: ${e.message}.`));
       });
     }
+    // The game starts once its replay is checked: it checks a share on each
+    // animation frame, so the page draws and answers meanwhile, and says how
+    // far the check is once it has taken long enough to be noticed. Esc or
+    // the button beside leaves it for a live game.
     const initialized = Module.onRuntimeInitialized;
-    Module.onRuntimeInitialized = () => {
-      gameRunning = true;
-      initialized();
+    const leave = (e) => {
+      if (!checking || e.key !== "Escape") return;
+      e.preventDefault();
+      location.href = liveAddress();
     };
+    Module.onRuntimeInitialized = () => {
+      if (!source) {
+        gameRunning = true;
+        initialized();
+        return;
+      }
+      checking = true;
+      checkStart = performance.now();
+      window.addEventListener("keydown", leave, true);
+    };
+    Module.onSlicesProgress = (done) => {
+      if (!checking) return;
+      if (done >= 1) {
+        checking = false;
+        window.removeEventListener("keydown", leave, true);
+        $("stop").hidden = true;
+        gameRunning = true;
+        initialized();
+        return;
+      }
+      if (performance.now() - checkStart < kNoticeMs) return;
+      const percent = Math.floor(100 * done);
+      $("loading-text").textContent = `Checking ${source.name}: ${percent} %`;
+      progress.value = done;
+      $("stop").hidden = false;
+    };
+    $("stop").addEventListener("click", () => {
+      location.href = liveAddress();
+    });
 
     $("back").addEventListener("click", dismiss);
     // Another #replay= link pasted into this tab's address: the page replays it.

@@ -174,6 +174,19 @@ void TApplication::Fire(TForm& form, Timer& t, Timer::Clock::time_point at) {
 
 // The browser's loop runs on its animation frames instead (message_loop_web.cpp).
 #ifndef __EMSCRIPTEN__
+int TApplication::RunInSlices(const std::function<bool()>& slice, const std::function<double()>& /*done*/,
+                              const std::function<int()>& then,
+                              const std::function<int(const std::exception&)>& failed) {
+  // Nothing shows yet that could wait for it.
+  try {
+    while (slice()) {
+    }
+  } catch (const std::exception& e) {
+    return failed(e);
+  }
+  return then();
+}
+
 void TApplication::Run(TForm& form) {
   MainForm = &form;
   form.Show();

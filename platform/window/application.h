@@ -25,6 +25,15 @@ class TApplication {
   // thread sleeps in SDL's event wait until the next timer is due. In the
   // browser the loop runs on the page's animation frames and Run never returns.
   void Run(TForm& mainForm);
+  // Start-up work too long for one go, before the window opens (a long
+  // replay's check): `slice` does a share and says whether more is to come,
+  // `done` says how far it is (0 to 1), then `then` goes on with the start and
+  // its status is the program's. What a slice throws goes to `failed` instead,
+  // whose status is. On the desktop all in one go; in the browser a few
+  // milliseconds of it on each of the page's animation frames, the page told
+  // how far it is (Module.onSlicesProgress), and this never returns.
+  int RunInSlices(const std::function<bool()>& slice, const std::function<double()>& done,
+                  const std::function<int()>& then, const std::function<int(const std::exception&)>& failed);
   // Runs a due timer's handler as at `at`, then asks for the redraw it wants.
   void Fire(TForm& form, Timer& t, Timer::Clock::time_point at);
   // Shuts SDL down. Called from main rather than from a destructor: when the X

@@ -29,6 +29,9 @@ EM_JS(void, FirstFrameShown, (), {
   if (typeof Module.onFirstFrame === 'function') Module.onFirstFrame();
 });
 EM_JS(int, FilesArrived, (), { return Module.filesArrived ? 1 : 0; });
+EM_JS(void, SlicesProgress, (double done), {
+  if (typeof Module.onSlicesProgress === 'function') Module.onSlicesProgress(done);
+});
 // clang-format on
 
 // An animation frame comes every 7 to 33 ms where the page is shown; a tick
@@ -90,7 +93,64 @@ void Pass(void*) {
   form.Update();
 }
 
+// The start-up work done a share at a time before the window opens.
+struct Slices {
+  std::function<bool()> slice;
+  std::function<double()> done;
+  std::function<int()> then;
+  std::function<int(const std::exception&)> failed;
+};
+Slices slices;
+// A pass's share: a frame at 60 Hz keeps time for the page's own drawing.
+constexpr auto kSliceTime = std::chrono::milliseconds(10);
+
+// A pass's worth of slices; whether more is to come. What a slice throws leaves.
+bool Share() {
+  const auto end = std::chrono::steady_clock::now() + kSliceTime;
+  bool more = true;
+  while (more && std::chrono::steady_clock::now() < end) more = slices.slice();
+  return more;
+}
+
+// The window's loop takes over in `then` (Run does not return); a start that
+// fails before it ends the program with its status, as main would.
+void SlicePass(void*) {
+  bool more = false;
+  try {
+    more = Share();
+  } catch (const std::exception& e) {
+    emscripten_cancel_main_loop();
+    emscripten_force_exit(slices.failed(e));
+    return;
+  }
+  SlicesProgress(more ? slices.done() : 1.0);
+  if (more) return;
+  emscripten_cancel_main_loop();
+  emscripten_force_exit(slices.then());
+}
+
 }  // namespace
+
+int TApplication::RunInSlices(const std::function<bool()>& slice, const std::function<double()>& done,
+                              const std::function<int()>& then,
+                              const std::function<int(const std::exception&)>& failed) {
+  slices = Slices{slice, done, then, failed};
+  // Work that fits in one share (no replay, a short one) holds nothing up.
+  bool more = false;
+  try {
+    more = Share();
+  } catch (const std::exception& e) {
+    return failed(e);
+  }
+  if (!more) {
+    SlicesProgress(1.0);
+    return then();
+  }
+  SlicesProgress(done());
+  // Never returns: main's objects stay where they are, as in Run.
+  emscripten_set_main_loop_arg(SlicePass, nullptr, 0, true);
+  return 0;
+}
 
 void TApplication::Run(TForm& form) {
   MainForm = &form;

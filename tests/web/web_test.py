@@ -10,6 +10,7 @@ import functools
 import hashlib
 import http.server
 import os
+import random
 import re
 import shutil
 import struct
@@ -717,7 +718,7 @@ def refused_replays(page, sim, src, work):
     with open(os.path.join(site, "nul.sim"), "wb") as f:
         f.write(b"key 32\n\0\0tick\n")
     with open(os.path.join(site, "huge.sim"), "w") as f:
-        f.write("tick 1\n" * 300000)
+        f.write("tick 1\n" * 4_800_000)  # above the page's 32 MiB
     with open(os.path.join(site, "random.sim"), "wb") as f:
         f.write(bytes(range(256)) * 8)
     with open(os.path.join(site, "big-tick.sim"), "w") as f:
@@ -730,14 +731,15 @@ def refused_replays(page, sim, src, work):
         ("?replay=random.sim", ["“random.sim”", "line 1:"]),
         ("?replay=favicon.png", ["“favicon.png”", "line 1:"]),
         ("?replay=missing.sim", ["“missing.sim” cannot be replayed: the server answered 404"]),
-        ("?replay=huge.sim", ["“huge.sim”", "too large", "2,100,000 bytes", "1,048,576"]),
+        ("?replay=huge.sim", ["“huge.sim”", "too large", "33,600,000 bytes", "33,554,432 bytes (32.0 MB)"]),
         ("?replay=javascript:alert(1)", ["is a script, not a recording"]),
         ("?replay=data:text/plain,key%2032", ["“data:…” address is not one"]),
         ("?replay=http://example.com/a.sim", ["this site only, not from http://example.com"]),
         ("#replay=not*base64", ["shared link's recording is damaged"]),
         ("#replay=" + packed("seed 1\nkey 32\ntick 20\n" * 20)[:12], ["shared link's recording is damaged: it does not"]),
         ("#replay=" + packed("seed 1\nkey banana\n"), ["The shared link's recording cannot be replayed: line 2:"]),
-        ("#replay=" + packed("tick 1\n" * 160000), ["shared link's recording unpacks to more than 1,048,576 bytes"]),
+        ("#replay=" + packed("tick 1\n" * 4_800_000),
+         ["shared link's recording unpacks to more than 33,554,432 bytes"]),
         ("?replay=stall.sim", ["“stall.sim”", "stalled"]),
     ]
     problems = []
@@ -765,11 +767,98 @@ def refused_replays(page, sim, src, work):
     page.js("document.getElementById('file').hidden = false")
     page.driver.find_element("id", "file").send_keys(os.path.join(site, "huge.sim"))
     said = refusal(page, seconds=2)
-    if "“huge.sim” is too large to replay: 2,100,000 bytes" not in said:
+    if "“huge.sim” is too large to replay: 33,600,000 bytes" not in said:
         raise Failure(f"the page says {said!r} of a file too large")
+    page.js("document.getElementById('back').click()")
+    # Under the size, but packing to more than the tab keeps across its reload (random bytes): said too.
+    with open(os.path.join(work, "noise.sim"), "wb") as f:
+        f.write(random.Random(1).randbytes(12 << 20))
+    page.driver.find_element("id", "file").send_keys(os.path.join(work, "noise.sim"))
+    said = refusal(page, seconds=20)
+    if "“noise.sim” cannot be replayed: packed, it still takes" not in said:
+        raise Failure(f"the page says {said!r} of a file that packs too large to keep")
     page.js("document.getElementById('back').click()")
     if page.js("return document.getElementById('stage').hidden || !document.getElementById('refusal').hidden"):
         raise Failure("Back to the game did not show the game")
+
+
+# Watches the page from its first script on: tasks longer than 50 ms, the gaps
+# between its animation frames, and what the loading words said, with when.
+WATCH = """
+  window.watched = {long: [], frames: [], said: []};
+  new PerformanceObserver((l) => {
+    for (const e of l.getEntries()) watched.long.push([e.startTime, e.duration]);
+  }).observe({type: 'longtask'});
+  const frame = (t) => { watched.frames.push(t); requestAnimationFrame(frame); };
+  requestAnimationFrame(frame);
+  new MutationObserver(() => {
+    const t = document.getElementById('loading-text'), p = document.getElementById('progress');
+    if (t && !document.getElementById('loading').hidden) watched.said.push([performance.now(), t.textContent, p.value]);
+  }).observe(document, {subtree: true, childList: true, characterData: true, attributes: true});
+"""
+
+
+def long_recording(ticks, tail):
+    """A recording that waits `ticks` periods at the start frame (one `tick 1` line each), then goes on with `tail`."""
+    return "seed 12345\n" + "tick 1\n" * ticks + tail
+
+
+def large_replays(page, sim, src, work):
+    """A long recording is checked a share on each animation frame: the page says how far, keeps drawing and
+    answering (Esc leads to a live game), then replays it to the simulator's frame; a long one with a fault near
+    its end is refused with the line and the words corvane-sim gives."""
+    with open(os.path.join(src, "tests/web/scored.sim")) as f:
+        scored = "".join(line for line in f if not line.startswith(("seed", "#")))
+    text = long_recording(1_700_000, scored)  # about 12 MB
+    with open(os.path.join(page.site, "long.sim"), "w") as f:
+        f.write(text)
+    want = sim_frame(sim, work, text, "long")
+    page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH})
+    page.open("?replay=long.sim")
+    watched = page.js("return watched")
+    checking = [(t, words, value) for t, words, value in watched["said"] if words.startswith("Checking")]
+    if not checking:
+        raise Failure(f"the page never said how far the check was: {watched['said'][-5:]}")
+    shown = sorted({words for _, words, _ in checking})
+    if not any(re.fullmatch(r"Checking “long\.sim”: ([1-9]|[1-9][0-9]) %", w) for w in shown):
+        raise Failure(f"the check's words: {shown}")
+    if not all(0 < value < 1 for _, _, value in checking):
+        raise Failure(f"the check's bar: {[value for _, _, value in checking]}")
+    began, ended = checking[0][0], checking[-1][0]
+    busy = [(round(t), round(d)) for t, d in watched["long"] if began - 50 <= t <= ended]
+    frames = [t for t in watched["frames"] if began <= t <= ended]
+    gaps = [b - a for a, b in zip(frames, frames[1:])]
+    print(f"checked for {ended - began:.0f} ms after the words showed, {len(frames)} frames, the longest gap"
+          f" {max(gaps, default=0):.0f} ms, long tasks {busy}")
+    if busy or len(frames) < 5 or max(gaps) > 100:
+        raise Failure(f"the page was held up during the check: long tasks {busy}, {len(frames)} frames,"
+                      f" the longest gap {max(gaps, default=0):.0f} ms")
+    page.wait(10, lambda: page.js("return document.title") == "Corvane \u2013 replay", "the replay caption")
+    page.wait(120, lambda: page.js("return document.title") == "Corvane", "the replay to end", every=0.5)
+    expect_frame(page, want, "the long replay's last frame", seconds=10)
+
+    # Esc during the check: a live game, at once.
+    from selenium.webdriver.common.keys import Keys
+    page.driver.get(page.base + "index.html?replay=long.sim")
+    page.wait(30, lambda: any(w.startswith("Checking") for _, w, _ in page.js("return watched.said")), "the check")
+    page.keys(Keys.ESCAPE)
+    page.wait(10, lambda: "replay" not in page.driver.current_url, "Esc to leave the check")
+    page.wait(30, lambda: page.js("return !document.getElementById('stage').hidden"), "the live game")
+    expect_frame(page, sim_frame(sim, work, "", "start"), "the live game's start frame")
+
+    # A fault near the end: refused by its line, as corvane-sim refuses it.
+    faulty = long_recording(1_500_000, "key 32\ntick 20\njump 3\ntick 5\n")
+    path = os.path.join(page.site, "long-faulty.sim")
+    with open(path, "w") as f:
+        f.write(faulty)
+    run = subprocess.run([sim, path], capture_output=True, text=True)
+    words = run.stderr.strip().split(": ", 1)[1]  # less the program's name
+    if not words.startswith(f"line {1_500_004}: unknown command 'jump'"):
+        raise Failure(f"corvane-sim says {run.stderr!r}")
+    page.driver.get(page.base + "index.html?replay=long-faulty.sim")
+    said = refusal(page, seconds=60)
+    if said != f"The recording “long-faulty.sim” cannot be replayed: {words}.":
+        raise Failure(f"the page says {said!r}; corvane-sim says {run.stderr.strip()!r}")
 
 
 def phone(page, sim, src, work):
@@ -796,6 +885,14 @@ def phone(page, sim, src, work):
                                 {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
     time.sleep(1)
     page.driver.save_screenshot(os.path.join(work, "phone-landscape.png"))
+    # In landscape the frame takes the screen's height, the controls beside it, all on the screen.
+    frame, bar = page.js("return ['canvas', 'bar'].map((id) => {"
+                         " const r = document.getElementById(id).getBoundingClientRect();"
+                         " return [r.left, r.top, r.right, r.bottom]; })")
+    if frame[3] - frame[1] != 390 or frame[1] != 0:
+        raise Failure(f"in landscape the frame spans {frame[1]}..{frame[3]} of the screen's 390")
+    if bar[0] < frame[2] or bar[2] > 844 or bar[1] < 0 or bar[3] > 390:
+        raise Failure(f"in landscape the controls are at {bar}, not beside the frame {frame} on an 844 x 390 screen")
     # A tap before the music and pictures are in (a slow phone link) waits for
     # them, and the sound still starts.
     page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -839,7 +936,8 @@ def fullscreen_keys(page, sim, src, work):
 
 CASES = {f.__name__: f for f in (start_frame, replay, input_reaches, late_files, held_space, pause, smooth, music,
                                   saved_recording, saved_mid_round, no_webassembly, offline, shared_link,
-                                  opened_files, refused_replays, phone, fullscreen_keys, other_canvas_size)}
+                                  opened_files, refused_replays, large_replays, phone, fullscreen_keys,
+                                  other_canvas_size)}
 
 
 def main():
