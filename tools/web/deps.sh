@@ -81,8 +81,9 @@ MODULES
         # build finds them. No threads in the page, hence HB_NO_MT. What
         # TrueType text in the labels never reaches is left out (a part of
         # HarfBuzz's own lean configuration): CFF outlines, colour and bitmap
-        # glyphs, maths, drawing, the buffer's debugging.
-        echo "$dir/src/harfbuzz.cc" | compile_into libharfbuzz.a $cflags -DHB_NO_MT \
+        # glyphs, maths, drawing, the buffer's debugging, Apple's layout tables
+        # and font variations (DejaVu has neither).
+        echo "$dir/src/harfbuzz.cc" | compile_into libharfbuzz.a $cflags -DHB_NO_MT -DHB_NO_AAT -DHB_NO_VAR \
             -DHB_NO_CFF -DHB_NO_COLOR -DHB_NO_BITMAP -DHB_NO_MATH -DHB_NO_META -DHB_NO_DRAW \
             -DHB_NO_BUFFER_SERIALIZE -DHB_NO_BUFFER_MESSAGE -DHB_NO_BUFFER_VERIFY -DHB_NO_OT_FONT_GLYPH_NAMES \
             -DHAVE_FREETYPE=1 -DHAVE_FT_GET_TRANSFORM=1 -DHAVE_FT_GET_VAR_BLEND_COORDINATES=1 \
