@@ -46,8 +46,9 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-
                     nsis zip unzip imagemagick wine wine64
 # The browser's build (`make web`) and its tests: Debian's Emscripten, the
 # source packages' tools as for Windows, hb-subset to cut the page's faces to
-# the labels' characters, and the headless browser the tests drive.
-WEB_PACKAGES := emscripten patch xz-utils bzip2 make libharfbuzz-bin chromium chromium-driver python3-selenium
+# the labels' characters, zopflipng to recompress its icons, and the headless
+# browser the tests drive.
+WEB_PACKAGES := emscripten patch xz-utils bzip2 make libharfbuzz-bin zopfli chromium chromium-driver python3-selenium
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8031
 # Only the asset generators need these (`make assets`).

@@ -1,6 +1,8 @@
 # The page around the browser's build: our own index.html (emcc's would be
 # minified by a tool that fails at -O2 here), its script, the app manifest and
-# icons, copied beside corvane.js and corvane.wasm.
+# icons, copied beside corvane.js and corvane.wasm (the icons recompressed by
+# zopflipng: the same pixels in fewer bytes).
+find_program(CORVANE_ZOPFLIPNG zopflipng REQUIRED)
 set(CORVANE_WEB_FILES
   "${CMAKE_SOURCE_DIR}/web/index.html=index.html"
   "${CMAKE_SOURCE_DIR}/web/app.js=app.js"
@@ -13,9 +15,11 @@ foreach(pair ${CORVANE_WEB_FILES})
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 to)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${to}
-    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${CMAKE_BINARY_DIR}/${to}
-    DEPENDS ${from} VERBATIM)
+  set(copy ${CMAKE_COMMAND} -E copy ${from} ${CMAKE_BINARY_DIR}/${to})
+  if(to MATCHES "[.]png$")
+    set(copy ${CORVANE_ZOPFLIPNG} -y ${from} ${CMAKE_BINARY_DIR}/${to})
+  endif()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${to} COMMAND ${copy} DEPENDS ${from} VERBATIM)
   list(APPEND copied ${CMAKE_BINARY_DIR}/${to})
 endforeach()
 add_custom_target(corvane_page ALL DEPENDS ${copied})

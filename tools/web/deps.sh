@@ -25,7 +25,11 @@ export NODE_PATH=/usr/share/nodejs
 if command -v ccache >/dev/null; then
     export EM_COMPILER_WRAPPER=ccache CCACHE_BASEDIR="$root"
 fi
-cflags="-O2 -fexceptions"
+# Everything small, and as bitcode, so the game's link (-flto) drops what no
+# call reaches across the libraries too. The MP3 decoder alone stays fast: it
+# runs all the time the music plays.
+cflags="-Oz -fexceptions -flto"
+decoder_cflags="-O2 -fexceptions -flto"
 mkdir -p "$prefix/lib" "$prefix/include/SDL2" "$prefix/include/harfbuzz"
 
 # Compiles the C or C++ files named on standard input, $jobs at a time, into
@@ -50,7 +54,7 @@ for p in $PACKAGES; do
         # Only the library, static, with the portable floating-point decoder.
         (cd "$dir" && emconfigure ./configure --host=wasm32-unknown-linux --with-cpu=generic_fpu \
              --prefix="$prefix" --enable-static --disable-shared --enable-modules=no \
-             --with-default-audio=dummy --with-audio=dummy CFLAGS="$cflags" >&2 &&
+             --with-default-audio=dummy --with-audio=dummy CFLAGS="$decoder_cflags" >&2 &&
          emmake make -j "$jobs" src/libmpg123/libmpg123.la >&2 &&
          emmake make install-libLTLIBRARIES install-includeHEADERS install-nodist_includeHEADERS \
               lib_LTLIBRARIES=src/libmpg123/libmpg123.la >&2) ;;
@@ -67,7 +71,7 @@ FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
         emcmake cmake -S "$dir" -B "$dir/_build" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
+            -DCMAKE_C_FLAGS_RELEASE="-DNDEBUG $cflags" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
             -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
             -DFT_DISABLE_BROTLI=ON >&2
         cmake --build "$dir/_build" -j "$jobs" >&2
@@ -77,8 +81,9 @@ MODULES
         # build finds them. No threads in the page, hence HB_NO_MT. What
         # TrueType text in the labels never reaches is left out (a part of
         # HarfBuzz's own lean configuration): CFF outlines, colour and bitmap
-        # glyphs, maths, drawing, the buffer's debugging.
-        echo "$dir/src/harfbuzz.cc" | compile_into libharfbuzz.a $cflags -DHB_NO_MT \
+        # glyphs, maths, drawing, the buffer's debugging, Apple's layout tables
+        # and font variations (DejaVu has neither).
+        echo "$dir/src/harfbuzz.cc" | compile_into libharfbuzz.a $cflags -DHB_NO_MT -DHB_NO_AAT -DHB_NO_VAR \
             -DHB_NO_CFF -DHB_NO_COLOR -DHB_NO_BITMAP -DHB_NO_MATH -DHB_NO_META -DHB_NO_DRAW \
             -DHB_NO_BUFFER_SERIALIZE -DHB_NO_BUFFER_MESSAGE -DHB_NO_BUFFER_VERIFY -DHB_NO_OT_FONT_GLYPH_NAMES \
             -DHAVE_FREETYPE=1 -DHAVE_FT_GET_TRANSFORM=1 -DHAVE_FT_GET_VAR_BLEND_COORDINATES=1 \
