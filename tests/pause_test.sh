@@ -34,13 +34,14 @@ outside_band() { convert "$1" -crop 600x240+0+0 +repage "$2.top.png" && convert 
 fraction=$(awk '$1 == "frame" {f = $3} END {print f}' ticks)
 [ -n "$fraction" ] || fail "the tick log has no frame line"
 # Where the picture stood, in ticks: the paused frame is no further on than the
-# last moving frame plus the moment between (not a whole tick ahead, when a
-# tick ran between that frame and the P).
+# last moving frame plus the moment between the two frames (not a whole tick
+# ahead, when a tick ran between that frame and the P). The moment is taken
+# from the log's own times: under load a frame can come late.
 # (A new round between the two restarts the count: nothing to compare then.)
-ahead=$(awk '$1 == "frame" {pt = qt; p = q; qt = $2; q = $2 + $3}
-             END {if (qt < pt) print "new round"; else printf "%.3f", q - p}' ticks)
-[ "$ahead" = "new round" ] || awk -v a="$ahead" 'BEGIN {exit !(a >= 0 && a < 0.5)}' ||
-  fail "the paused picture stands $ahead ticks from the last frame before the pause"
+read -r ahead between < <(awk '$1 == "frame" {pt = qt; p = q; pn = qn; qt = $2; q = $2 + $3; qn = $4}
+             END {if (qt < pt) print "new-round 0"; else printf "%.3f %.3f\n", q - p, (qn - pn) / 33e6}' ticks)
+[ "$ahead" = "new-round" ] || awk -v a="$ahead" -v b="$between" 'BEGIN {exit !(a >= 0 && a <= b + 0.1)}' ||
+  fail "the paused picture stands $ahead ticks from the last frame before the pause, $between ticks of time before it"
 "$sim" --dump-frame paused.sim.bmp --fraction "$fraction" session.sim || fail "corvane-sim refused the recording so far"
 "$sim" --dump-frame tick.sim.bmp session.sim
 outside_band "after P.a.png" window && outside_band paused.sim.bmp sim && outside_band tick.sim.bmp tick
@@ -53,7 +54,7 @@ if awk -v f="$fraction" 'BEGIN {exit !(f < 0.9)}'; then
   [ "$(pixels_differ window.top.png tick.top.png)" != 0 ] || [ "$(pixels_differ window.bottom.png tick.bottom.png)" != 0 ] ||
     fail "paused at fraction $fraction, the window shows the last tick itself"
 fi
-echo "paused at fraction $fraction: the window is corvane-sim's --fraction frame"
+echo "paused at fraction $fraction ($ahead ticks on from the frame before, $between ticks of time after it): the window is corvane-sim's --fraction frame"
 xdotool key --window "$win" p
 poll_until 10 moving || fail "P did not resume the round"
 
