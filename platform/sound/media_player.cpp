@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -48,11 +49,15 @@ TMediaPlayer::~TMediaPlayer() {
   livePlayer = nullptr;
 }
 
-void TMediaPlayer::Mixed(void* player, std::uint8_t*, int) {
+void TMediaPlayer::Mixed(void* player, std::uint8_t*, int length) {
   // Runs under SDL's audio lock, which SDL_mixer's calls here take again
   // (SDL's mutexes are recursive).
   auto* self = static_cast<TMediaPlayer*>(player);
   if (!Mix_PlayingMusic()) return;
+  if (Mix_PausedMusic()) {
+    self->MutedMix(length);
+    return;
+  }
   const double at = Mix_GetMusicPosition(nullptr);  // the music playing
   if (at < 0) return;                               // the codec cannot tell where it is: no end can be seen
   std::lock_guard<std::mutex> hold(self->lock_);
@@ -63,6 +68,27 @@ void TMediaPlayer::Mixed(void* player, std::uint8_t*, int) {
     PostMessage(self->endMessage_, std::exchange(self->soundPlay_, 0));
   }
   self->position_ = at;
+}
+
+void TMediaPlayer::MutedMix(int length) {
+  // Muted, the music is paused: this mix took `length` bytes of silence, as
+  // long as the track would have gone on for.
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!sounding_) return;
+  position_ += length * secondsPerByte_;
+  if (duration_ > 0 && position_ >= duration_) {
+    position_ = std::fmod(position_, duration_);
+    if (soundPlay_ != 0) PostMessage(endMessage_, std::exchange(soundPlay_, 0));
+  }
+  if (std::exchange(resume_, false)) {
+    // The next mix plays the track from where it would have been.
+    if (Mix_SetMusicPosition(position_) != 0) NoteOnce(std::string("cannot seek in the music: ") + Mix_GetError());
+    // Where the decoder says it landed (a whole sample, at or before the
+    // count): the next mix goes on from there, and no end is seen in that.
+    const double at = Mix_GetMusicPosition(nullptr);
+    if (at >= 0) position_ = at;
+    Mix_ResumeMusic();
+  }
 }
 
 void TMediaPlayer::Stopped() {
@@ -89,6 +115,13 @@ void TMediaPlayer::Open() {
     Mix_VolumeMusic(muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_HookMusicFinished(&TMediaPlayer::Stopped);
     Mix_SetPostMix(&TMediaPlayer::Mixed, this);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) != 0 && rate > 0 && channels > 0) {
+      const double bytes = double(rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+      std::lock_guard<std::mutex> hold(lock_);
+      secondsPerByte_ = 1 / bytes;
+    }
   }
   Halt();
   music_.reset();
@@ -108,6 +141,11 @@ void TMediaPlayer::Open() {
   if (!stream) throw std::runtime_error(named + SDL_GetError());
   music_.reset(Mix_LoadMUS_RW(stream, 1));
   if (!music_) throw std::runtime_error(named + Mix_GetError());
+  {
+    const double duration = Mix_MusicDuration(music_.get());
+    std::lock_guard<std::mutex> hold(lock_);
+    duration_ = std::max(duration, 0.0);
+  }
   if (Mix_GetMusicPosition(music_.get()) < 0) {
     NoteOnce(std::string("cannot read the music's position on SDL's ") + SDL_GetCurrentAudioDriver() +
              " audio driver: the track's ends cannot be seen and are not reported");
@@ -119,14 +157,23 @@ void TMediaPlayer::Halt() {
     std::lock_guard<std::mutex> hold(lock_);
     sounding_ = false;
     soundPlay_ = 0;  // the stop we ask for is no failure
+    resume_ = false;
   }
   if (audioOpen_) Mix_HaltMusic();
 }
 
 void TMediaPlayer::SetMuted(bool on) {
   muted_ = on;
-  // The decoder keeps running at volume 0, so the position moves on as heard.
-  if (audioOpen_) Mix_VolumeMusic(on ? 0 : MIX_MAX_VOLUME);
+  if (!audioOpen_) return;
+  // At volume 0 too: a mix that runs between a play and its pause is not heard.
+  Mix_VolumeMusic(on ? 0 : MIX_MAX_VOLUME);
+  {
+    // Unmuted, the next mix seeks and plays on; muted again before it, the
+    // count just goes on.
+    std::lock_guard<std::mutex> hold(lock_);
+    resume_ = !on && sounding_;
+  }
+  if (on) Mix_PauseMusic();
 }
 
 void TMediaPlayer::Close() {
@@ -170,6 +217,8 @@ void TMediaPlayer::Play() {
     sounding_ = false;
     soundPlay_ = 0;
     playId_ = 0;
+  } else if (start && muted_) {
+    Mix_PauseMusic();  // playing starts the music's mixing again; muted, the count goes on instead
   }
   if (previous != 0 && previous != playId_ && OnNotify) {
     NotifyValue = MediaNotify::Superseded;  // the earlier play's notification is replaced

@@ -59,8 +59,10 @@ class TMediaPlayer {
   // reported.
   void Play();
 
-  // Silences the music, or gives it back. The track plays on unheard, so
-  // unmuting carries on where it would have been. Holds across Open and Close.
+  // Silences the music, or gives it back. Muted, nothing is decoded: the
+  // player counts the samples the device takes instead, reports the track's
+  // ends when they would have come, and unmuting seeks to where the track
+  // would have been. Holds across Open and Close.
   void SetMuted(bool on);
   bool Muted() const { return muted_; }
 
@@ -76,6 +78,7 @@ class TMediaPlayer {
   // On the audio thread: after each mix, and when the music stops.
   static void Mixed(void* player, std::uint8_t* stream, int length);
   static void Stopped();
+  void MutedMix(int length);
   void Ended(std::uint32_t playId);
   void Failed(std::uint32_t playId);
   void Halt();
@@ -93,6 +96,9 @@ class TMediaPlayer {
   bool sounding_ = false;        // the music runs, in a play or the restart after one
   std::uint32_t soundPlay_ = 0;  // the play the sound belongs to; 0: none has taken it
   double position_ = 0;          // where the music was after the last mix, seconds
+  bool resume_ = false;          // unmuted: seek to position_ and play on, at the next mix
+  double duration_ = 0;          // the track's length, seconds; 0: unknown
+  double secondsPerByte_ = 0;    // of the mixed stream
 };
 
 }  // namespace corvane
