@@ -17,6 +17,7 @@
 #include "platform/drivers.h"
 #include "platform/os/file_io.h"
 #include "platform/os/notes.h"
+#include "platform/sound/audio_output.h"
 #include "platform/sound/track_stream.h"
 #include "platform/window/messages.h"
 
@@ -37,7 +38,8 @@ TMediaPlayer::TMediaPlayer() {
   }
   endMessage_ = RegisterMessage([this](std::uint32_t id) { Ended(id); });
   failMessage_ = RegisterMessage([this](std::uint32_t id) { Failed(id); });
-  if (endMessage_ == 0 || failMessage_ == 0) {
+  clockEndMessage_ = RegisterMessage([this](std::uint32_t generation) { ClockEnd(generation); });
+  if (endMessage_ == 0 || failMessage_ == 0 || clockEndMessage_ == 0) {
     NoteOnce("SDL has no event types left: the music's ends and failures will not be reported");
   }
 }
@@ -46,6 +48,7 @@ TMediaPlayer::~TMediaPlayer() {
   Close();
   UnregisterMessage(endMessage_);
   UnregisterMessage(failMessage_);
+  UnregisterMessage(clockEndMessage_);
   livePlayer = nullptr;
 }
 
@@ -68,14 +71,16 @@ void TMediaPlayer::Mixed(void* player, std::uint8_t*, int length) {
     PostMessage(self->endMessage_, std::exchange(self->soundPlay_, 0));
   }
   self->position_ = at;
+  self->mixAt_ = Clock::now();
 }
 
 void TMediaPlayer::MutedMix(int length) {
   // Muted, the music is paused: this mix took `length` bytes of silence, as
   // long as the track would have gone on for.
   std::lock_guard<std::mutex> hold(lock_);
-  if (!sounding_) return;
+  if (!sounding_ || clockKeeps_) return;  // held, the clock keeps the time (a mix may still run before the hold)
   position_ += length * secondsPerByte_;
+  mixAt_ = Clock::now();
   if (duration_ > 0 && position_ >= duration_) {
     position_ = std::fmod(position_, duration_);
     if (soundPlay_ != 0) PostMessage(endMessage_, std::exchange(soundPlay_, 0));
@@ -150,6 +155,7 @@ void TMediaPlayer::Open() {
     NoteOnce(std::string("cannot read the music's position on SDL's ") + SDL_GetCurrentAudioDriver() +
              " audio driver: the track's ends cannot be seen and are not reported");
   }
+  if (muted_) HoldOutput(true);
 }
 
 void TMediaPlayer::Halt() {
@@ -167,18 +173,91 @@ void TMediaPlayer::SetMuted(bool on) {
   if (!audioOpen_) return;
   // At volume 0 too: a mix that runs between a play and its pause is not heard.
   Mix_VolumeMusic(on ? 0 : MIX_MAX_VOLUME);
+  if (!on) HoldOutput(false);  // the clock's count handed back to the mixes first
   {
     // Unmuted, the next mix seeks and plays on; muted again before it, the
     // count just goes on.
     std::lock_guard<std::mutex> hold(lock_);
     resume_ = !on && sounding_;
   }
-  if (on) Mix_PauseMusic();
+  if (on) {
+    Mix_PauseMusic();
+    HoldOutput(true);
+  }
+}
+
+void TMediaPlayer::HoldOutput(bool on) {
+  if (on == held_) return;
+  if (on && !HoldAudioOutput(true)) return;  // this system's mixes go on counting
+  if (!on) {
+    HoldAudioOutput(false);
+    CancelClockEnd();
+  }
+  held_ = on;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!on && clockKeeps_) {
+      // Where the clock says the track would be now; the mixes go on from here.
+      const Clock::time_point now = Clock::now();
+      position_ += std::chrono::duration<double>(now - mixAt_).count();
+      if (duration_ > 0) position_ = std::fmod(position_, duration_);
+      mixAt_ = now;
+    }
+    clockKeeps_ = on;
+  }
+  if (on) ScheduleClockEnd();
+}
+
+void TMediaPlayer::ScheduleClockEnd() {
+  CancelClockEnd();
+  if (!held_) return;
+  double wait = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!sounding_ || duration_ <= 0) return;
+    const double since = std::chrono::duration<double>(Clock::now() - mixAt_).count();
+    wait = std::max(duration_ - position_ - since, 0.0);
+  }
+  const auto ms = static_cast<Uint32>(std::ceil(wait * 1000));
+  clockTimer_ = SDL_AddTimer(
+      ms,
+      [](Uint32, void* generation) -> Uint32 {
+        if (TMediaPlayer* self = livePlayer) {
+          PostMessage(self->clockEndMessage_, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(generation)));
+        }
+        return 0;  // once; the next end is scheduled when this one is handled
+      },
+      reinterpret_cast<void*>(static_cast<std::uintptr_t>(clockGeneration_)));
+  if (clockTimer_ == 0) NoteOnce(std::string("cannot time the muted music's ends: ") + SDL_GetError());
+}
+
+void TMediaPlayer::CancelClockEnd() {
+  if (clockTimer_ != 0) SDL_RemoveTimer(clockTimer_);
+  clockTimer_ = 0;
+  ++clockGeneration_;  // an end already posted by it is ignored
+}
+
+void TMediaPlayer::ClockEnd(std::uint32_t generation) {
+  if (generation != clockGeneration_ || !held_) return;
+  clockTimer_ = 0;
+  std::uint32_t id = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!sounding_ || duration_ <= 0) return;
+    // The end came at mixAt_ + what was left of the track: the count starts
+    // again from there, so the timers do not drift.
+    mixAt_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration_ - position_));
+    position_ = 0;
+    id = std::exchange(soundPlay_, 0);
+  }
+  Ended(id);
+  ScheduleClockEnd();
 }
 
 void TMediaPlayer::Close() {
   playId_ = 0;  // whatever was awaited is aborted
   Halt();       // the sound stops before anything else goes
+  HoldOutput(false);
   music_.reset();
   if (audioOpen_) {
     Mix_SetPostMix(nullptr, nullptr);
@@ -205,6 +284,7 @@ void TMediaPlayer::Play() {
       sounding_ = start = true;
       soundPlay_ = playId_;
       position_ = 0;
+      mixAt_ = Clock::now();
     }
   }
   // Loops without end: the decoder goes back to the start within the mix in
@@ -219,6 +299,7 @@ void TMediaPlayer::Play() {
     playId_ = 0;
   } else if (start && muted_) {
     Mix_PauseMusic();  // playing starts the music's mixing again; muted, the count goes on instead
+    ScheduleClockEnd();
   }
   if (previous != 0 && previous != playId_ && OnNotify) {
     NotifyValue = MediaNotify::Superseded;  // the earlier play's notification is replaced

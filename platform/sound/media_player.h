@@ -7,6 +7,7 @@
 // does not play again stops it (see Play and docs/design.md).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,16 +80,26 @@ class TMediaPlayer {
   static void Mixed(void* player, std::uint8_t* stream, int length);
   static void Stopped();
   void MutedMix(int length);
+  void HoldOutput(bool on);
+  void ScheduleClockEnd();
+  void ClockEnd(std::uint32_t generation);
+  void CancelClockEnd();
   void Ended(std::uint32_t playId);
   void Failed(std::uint32_t playId);
   void Halt();
 
-  std::uint32_t endMessage_ = 0, failMessage_ = 0;
+  using Clock = std::chrono::steady_clock;
+  std::uint32_t endMessage_ = 0, failMessage_ = 0, clockEndMessage_ = 0;
   std::unique_ptr<Mix_Music, MusicDeleter> music_;
   bool audioOpen_ = false;
   bool muted_ = false;
   std::uint32_t playId_ = 0;  // the play whose completion is awaited; 0: none
   std::uint32_t lastId_ = 0;
+  // Muted where the output is held (no mixes): the clock keeps the track's
+  // time, and a timer reports each end when it would have come.
+  bool held_ = false;
+  int clockTimer_ = 0;                 // SDL's timer for the next end; 0: none
+  std::uint32_t clockGeneration_ = 0;  // a posted end of an older timer is stale
 
   // Shared with the audio thread. Lock order: SDL's audio lock, then this;
   // so nothing calls SDL_mixer while holding it, except the audio thread.
@@ -99,6 +110,8 @@ class TMediaPlayer {
   bool resume_ = false;          // unmuted: seek to position_ and play on, at the next mix
   double duration_ = 0;          // the track's length, seconds; 0: unknown
   double secondsPerByte_ = 0;    // of the mixed stream
+  Clock::time_point mixAt_{};    // when position_ was last true
+  bool clockKeeps_ = false;      // held: position_ moves on with the clock from mixAt_, not with the mixes
 };
 
 }  // namespace corvane
