@@ -9,23 +9,27 @@
 
 namespace corvane {
 
-bool HoldAudioOutput(bool on) {
-  return EM_ASM_INT(
-             {
-               const context = Module.SDL2 && Module.SDL2.audioContext;
-               Module.audioHeld = !!$0;
-               if (!context) return 0;
-               if (!context.heldWatch) {
-                 context.heldWatch = true;
-                 context.addEventListener("statechange", function() {
-                   if (Module.audioHeld && context.state === "running") context.suspend();
-                 });
-               }
-               const done = $0 ? context.suspend() : context.resume();
-               if (done) done.catch(function() {});
-               return 1;
-             },
-             on ? 1 : 0) != 0;
-}
+namespace {
+
+// clang-format off
+EM_JS(int, HoldContext, (int on), {
+  const context = Module.SDL2 && Module.SDL2.audioContext;
+  Module.audioHeld = !!on;
+  if (!context) return 0;
+  if (!context.heldWatch) {
+    context.heldWatch = true;
+    context.addEventListener("statechange", function() {
+      if (Module.audioHeld && context.state === "running") context.suspend();
+    });
+  }
+  const done = on ? context.suspend() : context.resume();
+  if (done) done.catch(function() {});
+  return 1;
+});
+// clang-format on
+
+}  // namespace
+
+bool HoldAudioOutput(bool on) { return HoldContext(on ? 1 : 0) != 0; }
 
 }  // namespace corvane
