@@ -497,8 +497,7 @@ def music(page, sim, src, work):
     if "first key" not in page.js("return document.getElementById('note').textContent"):
         raise Failure("the page does not say that sound starts with a key")
     page.keys("a")
-    page.wait(10, lambda: page.js("return Module.SDL2 && Module.SDL2.audioContext.state") == "running",
-              "the audio context to run")
+    audio_runs(page, 10)  # SDL's object may be there before its audio context is
     page.wait(5, lambda: page.js("return document.getElementById('note').textContent") == "", "the note to go")
     position = lambda: page.js("return Module._Mix_GetMusicPosition(0)")
     a = position()
