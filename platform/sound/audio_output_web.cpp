@@ -14,7 +14,8 @@ namespace {
 // clang-format off
 EM_JS(int, HoldContext, (int on), {
   const context = Module.SDL2 && Module.SDL2.audioContext;
-  Module.audioHeld = !!on;
+  // Without a context nothing is held, and the page's handlers must not wait on one.
+  Module.audioHeld = !!on && !!context;
   if (!context) return 0;
   if (!context.heldWatch) {
     context.heldWatch = true;
