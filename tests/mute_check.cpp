@@ -1,7 +1,8 @@
 // Checks what SDL's disk audio driver wrote while the real game was muted once
 // and unmuted: the track from its start, then a silence of at least MIN_MS,
 // then the track again at the very place it would have reached unmuted (the
-// silence took the music's time, not a pause of it).
+// silence took the music's time, not a pause of it), to the sample once the
+// decoder has settled after its seek.
 //
 //   mute_check OUTPUT.raw TRACK.mp3 MIN_MS
 //
@@ -61,13 +62,30 @@ int main(int argc, char** argv) {
       const double miss = Mismatch(tune.subspan(inTrack, span), std::span(out).subspan(at, span));
       std::printf("%s: %.3f off the track at the same moment\n", what, miss);
       if (miss > 0.05) {
+        // Where it is instead, within a fifth of a second, to say how far off.
+        const std::size_t reach = kRate / 5;
+        double best = miss;
+        long bestLag = 0;
+        for (long lag = -long(reach); lag <= long(reach); ++lag) {
+          const long from = long(inTrack) + lag;
+          if (from < 0 || std::size_t(from) + span > tune.size()) continue;
+          const double m = Mismatch(tune.subspan(std::size_t(from), span), std::span(out).subspan(at, span));
+          if (m < best) best = m, bestLag = lag;
+        }
+        std::printf("%s: nearest match %.3f, %ld samples (%.1f ms) from where it would have been\n", what, best,
+                    bestLag, Ms(double(bestLag)));
+      }
+      if (miss > 0.05) {
         std::printf("FAIL: %s is not the track where it would have been\n", what);
         return false;
       }
       return true;
     };
     const bool before = bestAt >= start + span + edge && check("before muting", bestAt - span - edge);
-    const bool after = check("after unmuting", bestAt + best + edge);
+    // Unmuting seeks; the decoder's first frames after a seek lack what the
+    // earlier ones would have left it, so the track is held to the sample from
+    // a tenth of a second on.
+    const bool after = check("after unmuting", bestAt + best + kRate / 10);
     if (bestAt < start + span + edge) std::printf("FAIL: muted too soon after the start to compare\n");
     return before && after ? 0 : 1;
   } catch (const std::exception& e) {

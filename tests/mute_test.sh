@@ -21,7 +21,7 @@ poll_until 10 written audio.raw 5 || fail "the music stopped"
 kill -TERM "$pid"
 wait "$pid" || fail "the game exited with status $?"
 pid=""
-"$check" audio.raw "$track" 1000 || fail "muting lost the music's place"
+"$check" audio.raw "$track" 1300 || fail "muting lost the music's place"
 
 # Started muted: nothing but silence is written, and the mark shows.
 start_game env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/muted.raw" "$game" --mute

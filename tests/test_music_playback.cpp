@@ -233,6 +233,77 @@ TEST_F(MusicPlayback, OnlyTheLatestPlaysEndRestartsTheTrack) {
       << "the second Play interrupted the first";
 }
 
+// Muted, the track is not decoded, yet it keeps time: each end is reported
+// when it would have come (and a handler that does not play again stops the
+// music), and unmuting, even after a quick mute-unmute, plays the track from
+// where it would have been. Nothing is heard meanwhile.
+TEST_F(MusicPlayback, MutedTrackKeepsTimeAndUnmutesInPlace) {
+  Samples clip;
+  player.FileName = Clip(81, &clip).string();
+  player.Preamble = Mp3InfoFrame(Frames(Resource("Intro"), 0, 81), 576, kDecoderDelay);
+  const std::span<const std::int16_t> tune = std::span(clip).subspan(576 + kDecoderDelay);
+  // Sample frames the disk driver has written so far.
+  const auto written = [&] { return std::size_t(fs::exists(output) ? fs::file_size(output) / 4 : 0); };
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "the handler plays again" : "the handler does not play again");
+    log.clear();
+    restartOnSuccess = restart;
+    std::vector<std::size_t> endsAt;  // the output's length as each end was handled
+    player.OnNotify = [&] {
+      log.push_back(player.NotifyValue);
+      endsAt.push_back(written());
+      if (restartOnSuccess) music.MusicPlayerNotify();
+    };
+    player.Open();
+    player.Play();
+    Pump(std::chrono::seconds(5), [&] { return written() > kRate * 3 / 4; });
+    player.SetMuted(true);
+    const std::size_t ends = restart ? 2 : 1;
+    Pump(std::chrono::seconds(15), [&] { return log.size() >= ends; });
+    ASSERT_EQ(log, std::vector<MediaNotify>(ends, MediaNotify::Successful));
+    EXPECT_EQ(Mix_PlayingMusic() != 0, restart) << "the music should play on only when played again";
+    player.SetMuted(false);
+    player.SetMuted(true);
+    player.SetMuted(false);
+    const std::size_t unmutedAt = written();
+    Pump(std::chrono::seconds(5), [&] { return written() > unmutedAt + kRate; });
+    player.Close();
+    EXPECT_EQ(log.size(), ends) << "an end too many";
+    std::string heard;
+    for (const std::size_t at : endsAt) heard += " " + std::to_string(at);
+    SCOPED_TRACE("ends handled at output frames" + heard);
+
+    const Samples out = ReadLeft(output);
+    const std::vector<std::size_t> starts = Openings(out, std::span(tune).first(kRate / 2));
+    ASSERT_FALSE(starts.empty()) << "the track never played";
+    const std::size_t start = starts.front();
+    for (std::size_t k = 0; k < endsAt.size(); ++k) {
+      // Handled once the mix holding the end was made; the loop is not that slow.
+      const std::size_t due = start + (k + 1) * tune.size();
+      EXPECT_GE(endsAt[k] + 2 * TMediaPlayer::kChunkSamples, due) << "end " << k + 1 << " came early";
+      EXPECT_LE(endsAt[k], due + kRate / 4) << "end " << k + 1 << " came late";
+    }
+    // The muted stretch: the longest run of exact zeros after the start.
+    std::size_t quiet = 0, quietAt = 0;
+    for (std::size_t i = start, run = 0; i < out.size(); ++i) {
+      run = out[i] == 0 ? run + 1 : 0;
+      if (run > quiet) quiet = run, quietAt = i + 1 - run;
+    }
+    ASSERT_GE(quietAt + quiet, start + ends * tune.size()) << "sound was heard while muted";
+    if (!restart) {
+      EXPECT_EQ(quietAt + quiet, out.size()) << "the stopped music came back on unmuting";
+      continue;
+    }
+    // Back, to the sample, once the decoder settled after its seek.
+    std::size_t at = quietAt + quiet + kRate / 10;
+    std::size_t inTune = (at - start) % tune.size();
+    if (inTune + kRate / 4 > tune.size()) at += tune.size() - inTune, inTune = 0;  // past the seam
+    ASSERT_LE(at + kRate / 4, out.size());
+    EXPECT_LT(Mismatch(tune.subspan(inTune, kRate / 4), std::span(out).subspan(at, kRate / 4)), 0.03)
+        << "unmuted somewhere other than where the track would have been";
+  }
+}
+
 // SDL_mixer has one music stream: a second player is refused while one lives.
 TEST_F(MusicPlayback, ThereIsOnePlayer) {
   EXPECT_THROW(TMediaPlayer second, std::logic_error);

@@ -385,7 +385,8 @@ window.CorvaneApp = (function () {
     const canvas = $("canvas");
     const resume = () => {
       const context = Module.SDL2 && Module.SDL2.audioContext;
-      if (context && context.state !== "running") context.resume().catch(() => {});
+      // Muted, the game holds the output stopped (Module.audioHeld).
+      if (context && context.state !== "running" && !Module.audioHeld) context.resume().catch(() => {});
     };
     for (const type of ["pointerdown", "touchend", "keydown"]) canvas.addEventListener(type, resume);
     const touch = navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches;

@@ -45,6 +45,11 @@ int main() {
       SDL_RWFromConstMem(floor_picture_begin, static_cast<int>(floor_picture_end - floor_picture_begin)), 1);
   if (!picture) return 1;
   perTick = EM_ASM_INT({ return new URLSearchParams(location.search).has("tick") ? 1 : 0; }) != 0;
+  // ?gamepad: takes gamepads as the game's page does (Chromium then polls for
+  // them), so what that costs can be told apart from the game's frames.
+  if (EM_ASM_INT({ return new URLSearchParams(location.search).has("gamepad") ? 1 : 0; }) != 0) {
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
   due = SDL_GetTicks64() + 33;
   Present();
   emscripten_set_main_loop(Frame, 0, true);

@@ -9,7 +9,8 @@ session, loads interleaved, the cache off:
     link throttled to 20 Mbit/s with 40 ms round trips (served uncompressed);
   - CPU of the whole browser while the game plays (?autopilot&mute) against
     the least page presenting at the same rate: on every animation frame
-    (bench/frames.html) for the default, on 33 ms ticks (?tick) for ?nosmooth.
+    (bench/frames.html) for the default, on 33 ms ticks (?tick) for ?nosmooth;
+    and beside that page taking gamepads as the game does (?gamepad).
 
     load.py WEB_BUILD [--before OTHER_WEB_BUILD] [--rounds N] [--cpu-seconds S]
 
@@ -125,7 +126,10 @@ def main():
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", UNTHROTTLED)
         browser = service.process.pid
         runs = [("frames", "bench/frames.html"), ("game", "index.html?autopilot&mute"),
-                ("frames ?tick", "bench/frames.html?tick"), ("game ?nosmooth", "index.html?autopilot&mute&nosmooth")]
+                ("frames ?tick", "bench/frames.html?tick"), ("game ?nosmooth", "index.html?autopilot&mute&nosmooth"),
+                # The least page taking gamepads as the game does: Chromium's
+                # polling for them is a cost of the feature, not of the frames.
+                ("frames ?gamepad", "bench/frames.html?gamepad"), ("frames ?tick&gamepad", "bench/frames.html?tick&gamepad")]
         if args.before:
             runs.append(("before", "before/index.html?autopilot&mute"))
         cpu = {}
@@ -143,6 +147,10 @@ def main():
         print(f"  game ÷ frames: {statistics.mean(cpu['game']) / statistics.mean(cpu['frames']):.2f};"
               f" game ?nosmooth ÷ frames ?tick: {statistics.mean(cpu['game ?nosmooth']) / statistics.mean(cpu['frames ?tick']):.2f}"
               " (goal <= 1.2)")
+        print(f"  beside the least page taking gamepads: game ÷ frames ?gamepad:"
+              f" {statistics.mean(cpu['game']) / statistics.mean(cpu['frames ?gamepad']):.2f};"
+              f" game ?nosmooth ÷ frames ?tick&gamepad:"
+              f" {statistics.mean(cpu['game ?nosmooth']) / statistics.mean(cpu['frames ?tick&gamepad']):.2f}")
         # The page's own frames: the tick log's `frame` lines (?ticklog) over a
         # stretch of play, their rate and the spread of the gaps between them.
         for name, query, goal in (("default", "", " (goal: >= 58 a second, p95 <= 20 ms)"),

@@ -7,6 +7,7 @@
 // does not play again stops it (see Play and docs/design.md).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,8 +60,10 @@ class TMediaPlayer {
   // reported.
   void Play();
 
-  // Silences the music, or gives it back. The track plays on unheard, so
-  // unmuting carries on where it would have been. Holds across Open and Close.
+  // Silences the music, or gives it back. Muted, nothing is decoded: the
+  // player counts the samples the device takes instead, reports the track's
+  // ends when they would have come, and unmuting seeks to where the track
+  // would have been. Holds across Open and Close.
   void SetMuted(bool on);
   bool Muted() const { return muted_; }
 
@@ -76,16 +79,27 @@ class TMediaPlayer {
   // On the audio thread: after each mix, and when the music stops.
   static void Mixed(void* player, std::uint8_t* stream, int length);
   static void Stopped();
+  void MutedMix(int length);
+  void HoldOutput(bool on);
+  void ScheduleClockEnd();
+  void ClockEnd(std::uint32_t generation);
+  void CancelClockEnd();
   void Ended(std::uint32_t playId);
   void Failed(std::uint32_t playId);
   void Halt();
 
-  std::uint32_t endMessage_ = 0, failMessage_ = 0;
+  using Clock = std::chrono::steady_clock;
+  std::uint32_t endMessage_ = 0, failMessage_ = 0, clockEndMessage_ = 0;
   std::unique_ptr<Mix_Music, MusicDeleter> music_;
   bool audioOpen_ = false;
   bool muted_ = false;
   std::uint32_t playId_ = 0;  // the play whose completion is awaited; 0: none
   std::uint32_t lastId_ = 0;
+  // Muted where the output is held (no mixes): the clock keeps the track's
+  // time, and a timer reports each end when it would have come.
+  bool held_ = false;
+  int clockTimer_ = 0;                 // SDL's timer for the next end; 0: none
+  std::uint32_t clockGeneration_ = 0;  // a posted end of an older timer is stale
 
   // Shared with the audio thread. Lock order: SDL's audio lock, then this;
   // so nothing calls SDL_mixer while holding it, except the audio thread.
@@ -93,6 +107,11 @@ class TMediaPlayer {
   bool sounding_ = false;        // the music runs, in a play or the restart after one
   std::uint32_t soundPlay_ = 0;  // the play the sound belongs to; 0: none has taken it
   double position_ = 0;          // where the music was after the last mix, seconds
+  bool resume_ = false;          // unmuted: seek to position_ and play on, at the next mix
+  double duration_ = 0;          // the track's length, seconds; 0: unknown
+  double secondsPerByte_ = 0;    // of the mixed stream
+  Clock::time_point mixAt_{};    // when position_ was last true
+  bool clockKeeps_ = false;      // held: position_ moves on with the clock from mixAt_, not with the mixes
 };
 
 }  // namespace corvane

@@ -492,13 +492,13 @@ def smooth(page, sim, src, work):
 
 
 def music(page, sim, src, work):
-    """The first key starts the sound; the music's position advances and wraps at the loop."""
+    """The first key starts the sound; the music's position advances and wraps at the loop; muting stops the
+    output and unmuting finds the track where it would have been."""
     page.open("")
     if "first key" not in page.js("return document.getElementById('note').textContent"):
         raise Failure("the page does not say that sound starts with a key")
     page.keys("a")
-    page.wait(10, lambda: page.js("return Module.SDL2 && Module.SDL2.audioContext.state") == "running",
-              "the audio context to run")
+    audio_runs(page, 10)  # SDL's object may be there before its audio context is
     page.wait(5, lambda: page.js("return document.getElementById('note').textContent") == "", "the note to go")
     position = lambda: page.js("return Module._Mix_GetMusicPosition(0)")
     a = position()
@@ -513,6 +513,24 @@ def music(page, sim, src, work):
     time.sleep(1)
     if not position() > c:
         raise Failure("the music did not go on after the loop")
+    # Muted, the output stops (its context suspended, a key or tap does not
+    # start it again) and nothing is decoded; M brings the track back where it
+    # would have been.
+    state = lambda: page.js("return Module.SDL2.audioContext.state")
+    page.keys("m")
+    page.wait(5, lambda: state() == "suspended", "the muted output to stop")
+    a, since = position(), time.monotonic()
+    page.keys("a")
+    page.js("document.getElementById('canvas').dispatchEvent(new PointerEvent('pointerdown'))")
+    time.sleep(1.5)
+    if state() != "suspended" or position() != a:
+        raise Failure(f"muted, the output is {state()} and the music moved from {a:.3f} s to {position():.3f} s")
+    page.keys("m")
+    page.wait(5, lambda: state() == "running", "the unmuted output to run")
+    time.sleep(0.5)
+    want, got = a + time.monotonic() - since, position()
+    if abs(got - want) > 0.3:
+        raise Failure(f"unmuted at {got:.3f} s in the track, not at {want:.3f} s where it would have been")
 
 
 def saved_recording(page, sim, src, work):
