@@ -153,7 +153,7 @@ ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream&
 class ScriptRunner {
  public:
   ScriptRunner(SimOptions options, std::istream& in, std::ostream& traceOut, std::vector<ScriptEvent>* log = nullptr)
-      : options_(std::move(options)), in_(in), traceOut_(traceOut), log_(log), reader_(in) {}
+      : options_(std::move(options)), traceOut_(traceOut), log_(log), reader_(in) {}
   // Reads and runs lines until `bytes` more are read (at least one line), the
   // script ends or a line is bad. Returns whether more is to come.
   bool Run(std::size_t bytes);
@@ -168,7 +168,6 @@ class ScriptRunner {
   void MakeSimulator();
 
   SimOptions options_;
-  std::istream& in_;
   std::ostream& traceOut_;
   std::vector<ScriptEvent>* log_;
   LineReader reader_;

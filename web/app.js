@@ -239,9 +239,15 @@ window.CorvaneApp = (function () {
     try {
       sessionStorage.setItem(kOpened, JSON.stringify({name: file.name, data}));
     } catch (e) {
-      // Real play packs to a tenth of its size or less; this one does not.
-      refuse(`${what} cannot be replayed: packed, it still takes ${count(data.length)} characters ` +
-             `(${size(data.length)}), more than this browser keeps for the page across its reload.`);
+      if (e.name === "QuotaExceededError" || e.code === 22 || e.code === 1014) {
+        // Real play packs to a tenth of its size or less; this one does not.
+        refuse(`${what} cannot be replayed: packed, it still takes ${count(data.length)} characters ` +
+               `(${size(data.length)}), more than this browser keeps for the page across its reload.`);
+      } else {
+        // Storage turned off for the site: a link or ?replay= still replays.
+        refuse(`${what} cannot be replayed here: this browser keeps nothing for the page across its reload ` +
+               `(${e.message}). A shared link to the recording still replays.`);
+      }
       return;
     }
     location.href = liveAddress();
