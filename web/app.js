@@ -412,14 +412,16 @@ window.CorvaneApp = (function () {
       }
     }, true);
 
-    // Installed and offline: every file of the page cached, after the game starts.
+    // Installed and offline: every file of the page cached, after the game's
+    // first frame (the worker's start would otherwise share the page's with
+    // the game's).
     if ("serviceWorker" in navigator && window.isSecureContext) {
-      window.addEventListener("load", () => {
+      Module.afterFirstFrame = () => {
         // Asked for a new version on every visit, not only when the browser gets round to it.
         navigator.serviceWorker.register("sw.js").then((registration) => {
           if (registration.active) return registration.update();
         }).catch((e) => console.warn("no service worker: " + e.message));
-      });
+      };
     }
     return true;
   }

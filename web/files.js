@@ -7,6 +7,23 @@
 // comes from the build (web/web.cmake).
 Module.filesArrived = false;
 Module.onFirstFrame = function () {
+  // Fetched once the frame is on the page: their responses' work (and the
+  // writes when they are all in) would otherwise come before its paint. A
+  // page not shown gets no animation frames, so a timer starts them too.
+  let asked = false;
+  const fetchAll = () => {
+    if (!asked) {
+      asked = true;
+      fetchLater();
+      // What else the page keeps for after the first frame (its service worker).
+      if (typeof Module.afterFirstFrame === "function") Module.afterFirstFrame();
+    }
+  };
+  requestAnimationFrame(() => setTimeout(fetchAll, 0));
+  setTimeout(fetchAll, 250);
+};
+
+function fetchLater() {
   const names = Module.laterFiles;
   const got = new Array(names.length).fill(0);
   const size = new Array(names.length).fill(0);
@@ -48,4 +65,4 @@ Module.onFirstFrame = function () {
   }, (e) => {
     if (typeof Module.onFilesFailed === "function") Module.onFilesFailed(e.message);
   });
-};
+}

@@ -14,12 +14,9 @@ std::uint32_t Le32(const std::uint8_t* b) {
 }
 std::int32_t LeInt(const std::uint8_t* b) { return static_cast<std::int32_t>(Le32(b)); }
 
-struct Pixel {
-  std::uint8_t c[3];
-  bool operator==(const Pixel&) const = default;
-};
-
-int Slot(const Pixel& p) { return (p.c[0] * 3 + p.c[1] * 5 + p.c[2] * 7) % 64; }
+// A pixel's place among the seen ones, from its three bytes (in a word, the
+// first lowest).
+std::uint32_t Slot(std::uint32_t p) { return ((p & 0xFF) * 3 + ((p >> 8) & 0xFF) * 5 + (p >> 16) * 7) % 64; }
 
 [[noreturn]] void Bad(const std::string& why) { throw std::runtime_error("packed picture: " + why); }
 
@@ -39,44 +36,67 @@ std::vector<std::uint8_t> UnpackPicture(std::span<const std::uint8_t> pack) {
 
   std::vector<std::uint8_t> file(size, 0);  // the rows' padding stays zero
   std::memcpy(file.data(), header, offset);
-  std::array<Pixel, 64> seen{};
-  Pixel last{};
-  std::size_t at = kHead + offset;
-  const auto next = [&] {
-    if (at >= pack.size()) Bad("cut short in its pixels");
-    return pack[at++];
+  // The start picture is unpacked on the way to the page's first frame, by
+  // code the browser has not optimised yet: the last pixel and the seen ones
+  // are kept as plain words, and the bytes are walked by pointer.
+  std::array<std::uint32_t, 64> seen{};
+  std::uint32_t last = 0;
+  const std::uint8_t* at = pack.data() + kHead + offset;
+  const std::uint8_t* const end = pack.data() + pack.size();
+  const auto need = [&](std::ptrdiff_t n) {
+    if (end - at < n) Bad("cut short in its pixels");
   };
   int run = 0;
   for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* row = file.data() + offset + stride * static_cast<std::size_t>(y);
-    for (std::int32_t x = 0; x < width; ++x, row += 3) {
+    std::uint8_t* const rowEnd = row + static_cast<std::size_t>(width) * 3;
+    while (row != rowEnd) {
       if (run > 0) {
-        --run;
-      } else {
-        const std::uint8_t op = next();
-        if (op == 0xFE) {
-          for (auto& c : last.c) c = next();
-        } else if ((op & 0xC0) == 0x00) {
-          last = seen[op];
-        } else if ((op & 0xC0) == 0x40) {
-          for (int i = 0; i < 3; ++i) last.c[i] = static_cast<std::uint8_t>(last.c[i] + ((op >> (4 - 2 * i)) & 3) - 2);
-        } else if ((op & 0xC0) == 0x80) {
-          const int green = (op & 0x3F) - 32;
-          const std::uint8_t rest = next();
-          last.c[0] = static_cast<std::uint8_t>(last.c[0] + green + (rest >> 4) - 8);
-          last.c[1] = static_cast<std::uint8_t>(last.c[1] + green);
-          last.c[2] = static_cast<std::uint8_t>(last.c[2] + green + (rest & 15) - 8);
-        } else if (op == 0xFF) {
-          Bad("an unknown code");
-        } else {
-          run = op & 0x3F;  // this pixel and `run` more repeat the last
+        // The rest of a run, as far as this row goes.
+        const auto left = static_cast<int>((rowEnd - row) / 3);
+        const int n = run < left ? run : left;
+        for (int i = 0; i < n; ++i, row += 3) {
+          row[0] = static_cast<std::uint8_t>(last);
+          row[1] = static_cast<std::uint8_t>(last >> 8);
+          row[2] = static_cast<std::uint8_t>(last >> 16);
         }
-        seen[static_cast<std::size_t>(Slot(last))] = last;
+        run -= n;
+        continue;
       }
-      std::memcpy(row, last.c, 3);
+      need(1);
+      const std::uint8_t op = *at++;
+      if (op == 0xFE) {
+        need(3);
+        last = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
+        at += 3;
+      } else if ((op & 0xC0) == 0x00) {
+        last = seen[op];
+      } else if ((op & 0xC0) == 0x40) {
+        const std::uint32_t c0 = (last + ((op >> 4) & 3) - 2) & 0xFF;
+        const std::uint32_t c1 = ((last >> 8) + ((op >> 2) & 3) - 2) & 0xFF;
+        const std::uint32_t c2 = ((last >> 16) + (op & 3) - 2) & 0xFF;
+        last = c0 | c1 << 8 | c2 << 16;
+      } else if ((op & 0xC0) == 0x80) {
+        need(1);
+        const std::uint32_t green = (op & 0x3Fu) - 32;
+        const std::uint8_t rest = *at++;
+        const std::uint32_t c0 = (last + green + (rest >> 4) - 8) & 0xFF;
+        const std::uint32_t c1 = ((last >> 8) + green) & 0xFF;
+        const std::uint32_t c2 = ((last >> 16) + green + (rest & 15u) - 8) & 0xFF;
+        last = c0 | c1 << 8 | c2 << 16;
+      } else if (op == 0xFF) {
+        Bad("an unknown code");
+      } else {
+        run = op & 0x3F;  // this pixel and `run` more repeat the last
+      }
+      seen[Slot(last)] = last;
+      row[0] = static_cast<std::uint8_t>(last);
+      row[1] = static_cast<std::uint8_t>(last >> 8);
+      row[2] = static_cast<std::uint8_t>(last >> 16);
+      row += 3;
     }
   }
-  if (run > 0 || at != pack.size()) Bad("more pixels than its header says");
+  if (run > 0 || at != end) Bad("more pixels than its header says");
   return file;
 }
 
