@@ -227,7 +227,8 @@ void TMediaPlayer::ScheduleClockEnd() {
         }
         return 0;  // once; the next end is scheduled when this one is handled
       },
-      reinterpret_cast<void*>(static_cast<std::uintptr_t>(clockGeneration_)));
+      // The generation rides in the pointer: a number, never followed.
+      reinterpret_cast<void*>(static_cast<std::uintptr_t>(clockGeneration_)));  // NOLINT(performance-no-int-to-ptr)
   if (clockTimer_ == 0) NoteOnce(std::string("cannot time the muted music's ends: ") + SDL_GetError());
 }
 

@@ -149,7 +149,7 @@ double Adsr(double t, double gate, double a, double d, double s, double r) {
 
 // Warm detuned-saw pad; slow attack so chord changes swell rather than hit.
 void Pad(Out& o, std::size_t start, double len, int midi, double vel, double cut, Rng& rng, double rel = 1.8) {
-  const std::size_t n = std::size_t((len + rel) * kRate);
+  const auto n = std::size_t((len + rel) * kRate);
   const double detune[3] = {-0.11, 0.0, 0.12};
   double ph[3], dt[3];
   for (int v = 0; v < 3; ++v) {
@@ -172,7 +172,7 @@ void Pad(Out& o, std::size_t start, double len, int midi, double vel, double cut
 // Plucky pulse/saw arpeggio with a snappy filter envelope.
 void Arp(Out& o, std::size_t start, int midi, double vel, double cut) {
   const double tau = 0.14;
-  const std::size_t n = std::size_t(6 * tau * kRate);
+  const auto n = std::size_t(6 * tau * kRate);
   double dt = Mtof(midi) / kRate;
   double p1 = 0.0, p2 = 0.25;
   Svf f;
@@ -188,7 +188,7 @@ void Arp(Out& o, std::size_t start, int midi, double vel, double cut) {
 // Lead: saw + square with delayed vibrato, sung legato over the changes.
 void Lead(Out& o, std::size_t start, double len, double midi, double vel) {
   const double rel = 0.28;
-  const std::size_t n = std::size_t((len + rel) * kRate);
+  const auto n = std::size_t((len + rel) * kRate);
   double base = Mtof(midi) / kRate;
   double p1 = 0, p2 = 0.3, p3 = 0.6;
   Svf f;
@@ -205,7 +205,7 @@ void Lead(Out& o, std::size_t start, double len, double midi, double vel) {
 
 void Bass(Out& o, std::size_t start, double len, int midi, double vel, double bright) {
   const double rel = 0.06;
-  const std::size_t n = std::size_t((len + rel) * kRate);
+  const auto n = std::size_t((len + rel) * kRate);
   double dt = Mtof(midi) / kRate;
   double p1 = 0, p2 = 0;
   Svf f;
@@ -222,7 +222,7 @@ void Bass(Out& o, std::size_t start, double len, int midi, double vel, double br
 
 // Two-operator FM bell for the "starfield" sparkle.
 void Bell(Out& o, std::size_t start, int midi, double vel) {
-  const std::size_t n = std::size_t(4.0 * kRate);
+  const auto n = std::size_t(4.0 * kRate);
   double fc = Mtof(midi);
   for (std::size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate;
@@ -235,7 +235,7 @@ void Bell(Out& o, std::size_t start, int midi, double vel) {
 }
 
 void Kick(Out& o, std::size_t start, double vel) {
-  const std::size_t n = std::size_t(0.45 * kRate);
+  const auto n = std::size_t(0.45 * kRate);
   double ph = 0;
   for (std::size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate;
@@ -247,7 +247,7 @@ void Kick(Out& o, std::size_t start, double vel) {
 }
 
 void Snare(Out& o, std::size_t start, double vel, Rng& rng) {
-  const std::size_t n = std::size_t(0.5 * kRate);
+  const auto n = std::size_t(0.5 * kRate);
   Svf hp, lp;
   hp.Set(1500.0, 0.7);
   lp.Set(8000.0, 0.7);
@@ -266,7 +266,7 @@ void Snare(Out& o, std::size_t start, double vel, Rng& rng) {
 
 void Hat(Out& o, std::size_t start, double vel, bool open, Rng& rng) {
   const double tau = open ? 0.16 : 0.028;
-  const std::size_t n = std::size_t(6 * tau * kRate);
+  const auto n = std::size_t(6 * tau * kRate);
   Svf hp;
   hp.Set(7500.0, 0.9);
   for (std::size_t i = 0; i < n; ++i) {
@@ -279,7 +279,7 @@ void Hat(Out& o, std::size_t start, double vel, bool open, Rng& rng) {
 }
 
 void Crash(Out& o, std::size_t start, double vel, Rng& rng) {
-  const std::size_t n = std::size_t(3.0 * kRate);
+  const auto n = std::size_t(3.0 * kRate);
   Svf hp;
   hp.Set(4200.0, 0.7);
   for (std::size_t i = 0; i < n; ++i) {
@@ -543,7 +543,7 @@ Score Compose() {
     p.crash = b == 64;
     p.bells = b < 74 ? 0.7 : 0.0;
   });
-  sc.risers.push_back({76, 4});
+  sc.risers.emplace_back(76, 4);
 
   // Reprise (80-111): theme A, A harmonised, B in D minor, A again.
   sc.Chords(80, "Dm Bb F C Dm Bb F C Dm Bb F C Dm Bb F C");
@@ -734,7 +734,7 @@ void Render(const Score& sc, Out& o) {
 // Echo at a dotted eighth, darkened each repeat. Run twice over the loop so
 // the echoes leaving the end are already sounding at the start.
 std::vector<float> Delay(const std::vector<float>& in) {
-  const std::size_t len = std::size_t(std::llround(3 * kStep));
+  const auto len = std::size_t(std::llround(3 * kStep));
   std::vector<float> line(len, 0.0f), out(kTotal);
   std::size_t pos = 0;
   double lp = 0;
@@ -890,7 +890,7 @@ void WriteWav(const std::string& path, const std::vector<float>& pcm) {
   if (!f) throw std::runtime_error("cannot write " + path);
   auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const std::uint32_t bytes = std::uint32_t(pcm.size() * 2);
+  const auto bytes = std::uint32_t(pcm.size() * 2);
   f.write("RIFF", 4);
   u32(36 + bytes);
   f.write("WAVEfmt ", 8);
