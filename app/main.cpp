@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -51,9 +50,9 @@ int Play(corvane::SessionFiles& files, const std::string& recordPath, bool runti
   int status = 0;
   try {
     Application.Initialize();
-    // On the heap: in the browser the loop's passes come after this call is
-    // left (the stack of a pass is not kept), and the window lives on.
-    const auto gameWindow = std::make_unique<GameWindow>(options);
+    // In the browser the loop's passes come after this call is left, and the
+    // window lives on.
+    const LoopKept<GameWindow> gameWindow(options);
     gameWindow->Create("icon");
     Application.Run(*gameWindow);
   } catch (const std::exception& e) {
@@ -77,6 +76,15 @@ int Play(corvane::SessionFiles& files, const std::string& recordPath, bool runti
   return status;
 }
 
+// What the start and the loop use: in the browser the replay's check and the
+// rest of the start run on the page's frames, after main is left.
+struct Session {
+  corvane::FormOptions options;
+  bool runtimeFolder = false;
+  std::string recordPath;
+  corvane::SessionFiles files;
+};
+
 }  // namespace
 
 // Only running out of memory before the handlers are in place can escape, and
@@ -88,9 +96,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // Interrupt, terminate and hang-up close the window like its close button;
   // blocked before anything else, so that none ends the game unrouted.
   BlockCloseSignals();
-  FormOptions options;
-  bool runtimeFolder = false;
-  std::string recordPath, replayPath;
+  const LoopKept<Session> session;
+  FormOptions& options = session->options;
+  bool& runtimeFolder = session->runtimeFolder;
+  std::string& recordPath = session->recordPath;
+  std::string replayPath;
   std::set<std::string_view> seen;
   ArgWalker args(argc, argv);
   while (args.Next()) {
@@ -164,7 +174,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   }
 
   // Before the runtime folder: the names are the player's, from here.
-  SessionFiles files;
+  SessionFiles& files = session->files;
   try {
     files = OpenReplay(replayPath, options);
   } catch (const std::exception& e) {

@@ -4,13 +4,39 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/window/timer.h"
 
 namespace corvane {
 
 class TForm;
+
+// An object the message loop uses, made on the heap. On the desktop it ends
+// with its owner's scope, as a local would. In the browser main is left while
+// the loop goes on: emscripten unwinds the stack to leave it, and under wasm's
+// own exceptions that unwind runs the destructors on its way, so there the
+// object is kept for the page's life.
+template <class T>
+class LoopKept {
+ public:
+  template <class... Args>
+  explicit LoopKept(Args&&... args) : object_(std::make_unique<T>(std::forward<Args>(args)...)) {}
+  LoopKept(const LoopKept&) = delete;
+  LoopKept& operator=(const LoopKept&) = delete;
+  ~LoopKept() {
+#ifdef __EMSCRIPTEN__
+    static_cast<void>(object_.release());
+#endif
+  }
+  T& operator*() const { return *object_; }
+  T* operator->() const { return object_.get(); }
+
+ private:
+  std::unique_ptr<T> object_;
+};
 
 class TApplication {
  public:

@@ -147,7 +147,8 @@ int TApplication::RunInSlices(const std::function<bool()>& slice, const std::fun
     return then();
   }
   SlicesProgress(done());
-  // Never returns: main's objects stay where they are, as in Run.
+  // Never returns: main is left with its stack unwound, so what the slices use
+  // lives outside it (LoopKept), as in Run.
   emscripten_set_main_loop_arg(SlicePass, nullptr, 0, true);
   return 0;
 }
@@ -160,8 +161,8 @@ void TApplication::Run(TForm& form) {
   loop.shown = std::exchange(form.OnShown, nullptr);
   form.Show();
   FirstFrameShown();
-  // Never returns: the browser runs the passes, and main's objects stay where
-  // they are (an infinite loop simulated, the stack not unwound).
+  // Never returns: the browser runs the passes. Leaving main unwinds its stack
+  // (its destructors run), so what the passes use lives outside it (LoopKept).
   emscripten_set_main_loop_arg(Pass, nullptr, 0, true);
 }
 

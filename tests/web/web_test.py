@@ -827,7 +827,7 @@ def large_replays(page, sim, src, work):
     its end is refused with the line and the words corvane-sim gives."""
     with open(os.path.join(src, "tests/web/scored.sim")) as f:
         scored = "".join(line for line in f if not line.startswith(("seed", "#")))
-    text = long_recording(1_700_000, scored)  # about 12 MB
+    text = long_recording(4_000_000, scored)  # about 28 MB
     with open(os.path.join(page.site, "long.sim"), "w") as f:
         f.write(text)
     want = sim_frame(sim, work, text, "long")

@@ -28,8 +28,8 @@ fi
 # Everything small, and as bitcode, so the game's link (-flto) drops what no
 # call reaches across the libraries too. The MP3 decoder alone stays fast: it
 # runs all the time the music plays.
-cflags="-Oz -fexceptions -flto"
-decoder_cflags="-O2 -fexceptions -flto"
+cflags="-Oz -fwasm-exceptions -flto"
+decoder_cflags="-O2 -fwasm-exceptions -flto"
 mkdir -p "$prefix/lib" "$prefix/include/SDL2" "$prefix/include/harfbuzz"
 
 # Compiles the C or C++ files named on standard input, $jobs at a time, into
