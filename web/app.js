@@ -7,7 +7,7 @@ window.CorvaneApp = (function () {
   // Far more than a player records: an hour of the autopilot's play is about
   // 220 KB, of a player holding Space through round after round about 580 KB,
   // and no hour of play reaches 770 KB (a Space every second tick), so this is
-  // over 40 hours at the most. The page checks it in about 3 s. A larger
+  // over 40 hours at the most. The page checks it in a second or two. A larger
   // recording is refused at once, before it is read or checked.
   const kLargest = 32 << 20;
   // A check of a recording shorter than this shows no progress of its own.
