@@ -390,16 +390,7 @@ ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream&
 bool ScriptRunner::RunStart(std::size_t& bytes) {
   // Blank and comment lines up to the first command; a `seed` there is taken
   // before the window is created, so that it gives the creation's gaps too.
-  while (bytes > 0) {
-    const LineReader::Result got = reader_.Next(line_);
-    if (got == LineReader::kEnd) break;
-    ++lineNo_;
-    if (got == LineReader::kTooLong) {
-      run_.error = TooLong(lineNo_);
-      break;
-    }
-    bytesRead_ += line_.size() + 1;
-    bytes -= std::min(bytes, line_.size() + 1);
+  while (bytes > 0 && NextLine(bytes)) {
     const Words w = SplitWords(line_);
     if (w.cmd.empty()) continue;
     if (w.cmd != "seed" || options_.seeded || options_.gaps) {
@@ -429,6 +420,19 @@ bool ScriptRunner::RunStart(std::size_t& bytes) {
   return false;
 }
 
+bool ScriptRunner::NextLine(std::size_t& bytes) {
+  const LineReader::Result got = reader_.Next(line_);
+  if (got == LineReader::kEnd) return false;
+  ++lineNo_;
+  if (got == LineReader::kTooLong) {
+    run_.error = TooLong(lineNo_);
+    return false;
+  }
+  bytesRead_ += line_.size() + 1;
+  bytes -= std::min(bytes, line_.size() + 1);
+  return true;
+}
+
 // Made in any case, even for an empty script or a refused start.
 void ScriptRunner::MakeSimulator() {
   run_.sim = std::make_unique<Simulator>(options_, traceOut_);
@@ -444,15 +448,7 @@ bool ScriptRunner::Run(std::size_t bytes) {
   }
   for (;;) {
     if (bytes == 0) return true;
-    const LineReader::Result got = reader_.Next(line_);
-    if (got == LineReader::kEnd) break;
-    ++lineNo_;
-    if (got == LineReader::kTooLong) {
-      run_.error = TooLong(lineNo_);
-      break;
-    }
-    bytesRead_ += line_.size() + 1;
-    bytes -= std::min(bytes, line_.size() + 1);
+    if (!NextLine(bytes)) break;
     run_.error = run_.sim->RunLine(line_, lineNo_);
     if (run_.error || !run_.sim->Open()) break;  // nothing after the window closed is run or checked
   }

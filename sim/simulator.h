@@ -165,6 +165,9 @@ class ScriptRunner {
  private:
   // The start's lines up to the first command; a `seed` there seeds the gaps.
   bool RunStart(std::size_t& bytes);
+  // The next line into line_, counted against `bytes`; false at the end or a
+  // line too long (then run_.error says so).
+  bool NextLine(std::size_t& bytes);
   void MakeSimulator();
 
   SimOptions options_;
