@@ -26,7 +26,7 @@ class LoopKept {
   explicit LoopKept(Args&&... args) : object_(std::make_unique<T>(std::forward<Args>(args)...)) {}
   LoopKept(const LoopKept&) = delete;
   LoopKept& operator=(const LoopKept&) = delete;
-  ~LoopKept() {
+  ~LoopKept() {  // NOLINT(modernize-use-equals-default): not trivial in the browser
 #ifdef __EMSCRIPTEN__
     static_cast<void>(object_.release());
 #endif
