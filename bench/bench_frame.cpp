@@ -58,6 +58,25 @@ void BM_ComposeMidRoundFrame(benchmark::State& st) {
   for (auto _ : st) p.Paint(MidRound().scene(), OwnFrame());
 }
 
+// Into the page canvas' byte order (XBGR8888), composed in place; beside it,
+// the old way there: composed in XRGB8888 and converted by SDL's blit.
+void BM_ComposeMidRoundFrameCanvasOrder(benchmark::State& st) {
+  static Painter p;
+  static corvane::SurfacePtr canvas(
+      SDL_CreateRGBSurfaceWithFormat(0, corvane::kFrameSize, corvane::kFrameSize, 32, SDL_PIXELFORMAT_XBGR8888));
+  for (auto _ : st) p.Paint(MidRound().scene(), canvas.get());
+}
+
+void BM_ComposeMidRoundFrameThenConvert(benchmark::State& st) {
+  static corvane::SurfacePtr canvas(
+      SDL_CreateRGBSurfaceWithFormat(0, corvane::kFrameSize, corvane::kFrameSize, 32, SDL_PIXELFORMAT_XBGR8888));
+  Painter& p = SharedPainter();
+  for (auto _ : st) {
+    p.Paint(MidRound().scene(), OwnFrame());
+    SDL_BlitSurface(OwnFrame(), nullptr, canvas.get(), nullptr);
+  }
+}
+
 void BM_ComposeMidRoundFrameBlits(benchmark::State& st) {
   static Painter p(Painter::Sparse::Blits);
   for (auto _ : st) p.Paint(MidRound().scene(), OwnFrame());
@@ -125,6 +144,8 @@ BENCHMARK(BM_MemcpyFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeStartFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMidRoundFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeMidRoundFrameBlits)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ComposeMidRoundFrameCanvasOrder)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ComposeMidRoundFrameThenConvert)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposePresentMidRound)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ComposeScalePresentMidRoundScale2)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -39,9 +39,30 @@ struct PlainBmp {
 };
 
 // A file's pixel (blue, green, red) in the frame's format, the unused top byte
-// zero, as SDL's conversion leaves it.
-std::uint32_t Xrgb(const std::uint8_t* bgr) {
-  return std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+// zero, as SDL's conversion leaves it; red and blue swapped for Channels::Bgr.
+template <Channels C>
+std::uint32_t Pixel(const std::uint8_t* bgr) {
+  if constexpr (C == Channels::Rgb) {
+    return std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+  } else {
+    return std::uint32_t{bgr[0]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[2];
+  }
+}
+std::uint32_t Pixel(const std::uint8_t* bgr, Channels c) {
+  return c == Channels::Rgb ? Pixel<Channels::Rgb>(bgr) : Pixel<Channels::Bgr>(bgr);
+}
+
+// Red and blue of every pixel of an XRGB8888 surface traded, in place.
+void SwapRedBlue(SDL_Surface* s, const char* name) {
+  if (SDL_LockSurface(s) != 0) ThrowSdlError(std::string("cannot reorder picture \"") + name + "\"");
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const std::uint32_t v = row[x];
+      row[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+    }
+  }
+  SDL_UnlockSurface(s);
 }
 
 std::optional<PlainBmp> ReadPlainBmp(std::span<const std::uint8_t> b) {
@@ -63,6 +84,7 @@ std::optional<PlainBmp> ReadPlainBmp(std::span<const std::uint8_t> b) {
 
 // A surface of the frame's format holding rows [top, top + rows) of a plain
 // picture.
+template <Channels C>
 SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::int32_t top, std::int32_t rows,
                       const char* name) {
   SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, p.w, rows, 32, SDL_PIXELFORMAT_XRGB8888));
@@ -77,19 +99,25 @@ SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::i
     const std::uint8_t* from = b.data() + p.offset + p.stride * static_cast<std::size_t>(row);
     auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
                                                 static_cast<std::ptrdiff_t>(p.h - 1 - row - top) * s->pitch);
-    for (std::int32_t x = 0; x < p.w; ++x, from += 3) to[x] = Xrgb(from);
+    for (std::int32_t x = 0; x < p.w; ++x, from += 3) to[x] = Pixel<C>(from);
     const auto done = static_cast<std::size_t>(row - first) + 1;
     if (done % rowsAtATime == 0 || row + 1 == first + rows) ReleaseResource(b);
   }
   return s;
 }
+SurfacePtr DecodeRows(std::span<const std::uint8_t> b, const PlainBmp& p, std::int32_t top, std::int32_t rows,
+                      const char* name, Channels c) {
+  return c == Channels::Rgb ? DecodeRows<Channels::Rgb>(b, p, top, rows, name)
+                            : DecodeRows<Channels::Bgr>(b, p, top, rows, name);
+}
 
 // A plain picture's pixels that are not `key`, by row, or nothing when more
 // than one in 64 is such a pixel: the run-length blit copies those in runs for
 // less. Read from the file, its pages given back as DecodeRows does.
-std::optional<SparsePicture> FindSparse(std::span<const std::uint8_t> b, const PlainBmp& p, std::uint32_t key) {
+std::optional<SparsePicture> FindSparse(std::span<const std::uint8_t> b, const PlainBmp& p, std::uint32_t key,
+                                        Channels c) {
   const auto pixel = [&](std::int32_t x, std::int32_t y) {  // y from the top
-    return Xrgb(b.data() + p.offset + p.stride * static_cast<std::size_t>(p.h - 1 - y) + 3 * x);
+    return Pixel(b.data() + p.offset + p.stride * static_cast<std::size_t>(p.h - 1 - y) + 3 * x, c);
   };
   const std::size_t limit = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) / 64;
   const std::size_t rowsAtATime = std::max<std::size_t>(1, (std::size_t{1} << 16) / p.stride);
@@ -123,19 +151,27 @@ std::int32_t BandRows(std::int32_t width) { return (256 * 1024 + width * 4 - 1) 
 // pass over the file's rows; SDL's loader would decode the whole picture into
 // a 24-bit surface first and convert that, a second picture's worth of memory
 // and time on the way to the first frame. Any other form goes through SDL.
-SurfacePtr DecodeEmbeddedBmp(const char* name) {
+SurfacePtr DecodeEmbeddedBmp(const char* name, Channels channels) {
   const std::span<const std::uint8_t> b = Resource(name);
   const std::optional<PlainBmp> plain = ReadPlainBmp(b);
   if (!plain) {
     SurfacePtr loaded = LoadEmbeddedBmp(name);
     SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0));
     if (!converted) ThrowSdlError(std::string("cannot convert picture \"") + name + "\"");
+    if (channels == Channels::Bgr) SwapRedBlue(converted.get(), name);
     return converted;
   }
-  return DecodeRows(b, *plain, 0, plain->h, name);
+  return DecodeRows(b, *plain, 0, plain->h, name, channels);
 }
 
 Artwork::Artwork() = default;
+
+void Artwork::SetChannels(Channels c) {
+  if (c == channels_) return;
+  channels_ = c;
+  for (SurfacePtr& s : surfaces_) s.reset();
+  for (Keyed& k : keyed_) k = Keyed{};
+}
 
 SDL_Surface* Artwork::Loaded(Picture p) {
   const auto i = static_cast<std::size_t>(p);
@@ -144,7 +180,7 @@ SDL_Surface* Artwork::Loaded(Picture p) {
   // the first frame comes sooner without the other nine. The frame's own
   // format: opaque pictures are copied row by row.
   const std::string name(PictureName(p));
-  surfaces_[i] = DecodeEmbeddedBmp(name.c_str());
+  surfaces_[i] = DecodeEmbeddedBmp(name.c_str(), channels_);
   ReleaseResources();  // the converted picture is what is drawn from now on
   return surfaces_[i].get();
 }
@@ -180,15 +216,15 @@ Artwork::Keyed& Artwork::Bands(Picture p) {
   const std::optional<PlainBmp> plain = ReadPlainBmp(b);
   if (plain) {
     // The key is whatever the bottom-left pixel holds: the file's first pixel.
-    k.key = Xrgb(b.data() + plain->offset);
-    k.sparse = FindSparse(b, *plain, k.key);
+    k.key = Pixel(b.data() + plain->offset, channels_);
+    k.sparse = FindSparse(b, *plain, k.key, channels_);
     k.rows = BandRows(plain->w);
     k.bands.resize(static_cast<std::size_t>((plain->h + k.rows - 1) / k.rows));
     k.height = plain->h;
     return k;
   }
   // Any other form as one band, read by SDL.
-  SurfacePtr whole = DecodeEmbeddedBmp(name.c_str());
+  SurfacePtr whole = DecodeEmbeddedBmp(name.c_str(), channels_);
   ReleaseResources();
   if (SDL_LockSurface(whole.get()) != 0) ThrowSdlError("cannot read a picture's key colour");
   std::memcpy(&k.key,
@@ -221,7 +257,7 @@ void Artwork::BlitKeyed(Picture p, const SDL_Rect& src, SDL_Surface* target, con
       const std::string name(PictureName(p));
       const std::span<const std::uint8_t> b = Resource(name);
       const PlainBmp plain = *ReadPlainBmp(b);
-      piece = DecodeRows(b, plain, top, std::min(k.rows, plain.h - top), name.c_str());
+      piece = DecodeRows(b, plain, top, std::min(k.rows, plain.h - top), name.c_str(), channels_);
       ReleaseResources();
       if (SDL_SetColorKey(piece.get(), SDL_TRUE, k.key) != 0) ThrowSdlError("cannot set a picture's key colour");
       if (SDL_SetSurfaceRLE(piece.get(), 1) != 0)

@@ -1,6 +1,12 @@
 // The game's pictures, loaded once from the embedded BMP files and converted to
 // the frame's pixel format when first used. Sprites share them; nothing copies
 // their pixels.
+//
+// Pictures and frames are XRGB8888. A frame whose bytes are really XBGR8888
+// (the page's canvas) is composed with the very same arithmetic from pictures
+// and colours whose red and blue have traded places: SDL's XRGB blits treat
+// red and blue alike, so the result is the XRGB frame's bytes with red and blue
+// swapped, labels' blending included, and nothing converts the frame after.
 #pragma once
 
 #include <array>
@@ -18,10 +24,13 @@ namespace corvane {
 // pixels row by row: drawing it costs the pixels drawn, where the run-length
 // blit walks every row of the picture. The star layers are a few hundred
 // pixels in 600 x 600.
+// Which byte order a frame's "XRGB8888" pixels really have.
+enum class Channels { Rgb, Bgr };
+
 struct SparsePicture {
   struct Dot {
     std::int32_t x, y;
-    std::uint32_t pixel;  // in the frame's format (XRGB8888), as a decoded picture holds it
+    std::uint32_t pixel;  // in the frame's format (XRGB8888, or swapped), as a decoded picture holds it
   };
   std::vector<std::uint32_t> rowStart;  // row y's dots are [rowStart[y], rowStart[y + 1]), left to right
   std::vector<Dot> dots;
@@ -39,6 +48,10 @@ class Artwork {
   Artwork();
   Artwork(const Artwork&) = delete;
   Artwork& operator=(const Artwork&) = delete;
+
+  // The order the pictures are converted to from now on; a change lets go of
+  // every converted picture, which comes back in the new order when next used.
+  void SetChannels(Channels c);
 
   // The picture drawn opaque, its pixels readable; nothing for Picture::None.
   SDL_Surface* Opaque(Picture p);
@@ -73,12 +86,14 @@ class Artwork {
   std::array<SurfacePtr, kPictureCount> surfaces_{};
   std::array<Keyed, kPictureCount> keyed_{};
   std::array<SDL_Point, kPictureCount> sizes_{};  // {0, 0} until first asked
+  Channels channels_ = Channels::Rgb;
 };
 
 // The embedded picture decoded as SDL loads it (24-bit).
 SurfacePtr LoadEmbeddedBmp(const char* name);
 // The embedded picture in the frame's format (XRGB8888), the same pixels as
-// SDL's load and conversion give. Throws std::runtime_error with SDL's reason.
-SurfacePtr DecodeEmbeddedBmp(const char* name);
+// SDL's load and conversion give, red and blue swapped for Channels::Bgr.
+// Throws std::runtime_error with SDL's reason.
+SurfacePtr DecodeEmbeddedBmp(const char* name, Channels channels = Channels::Rgb);
 
 }  // namespace corvane

@@ -62,7 +62,8 @@ void Marks::OpenFonts() {
   for (const MarkFont& f : {kPausedFont, kHintFont, kMutedFont, kReplayFont}) fonts_.Find(kMarkFace, f.bold);
 }
 
-void Marks::Paint(SDL_Surface* target, bool paused, bool muted, bool replay) {
+void Marks::Paint(SDL_Surface* frame, bool paused, bool muted, bool replay) {
+  SDL_Surface* target = view_.Of(frame);
   Drawn& d = *drawn_;
   if (paused && !d.band) {
     d.paused = Text(fonts_.Get(kMarkFace, kPausedFont.bold, kPausedFont.height), "Paused");

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "render/frame_view.h"
+
 struct SDL_Surface;
 
 namespace corvane {
@@ -33,6 +35,7 @@ class Marks {
   struct Drawn;
   LabelFonts& fonts_;
   std::unique_ptr<Drawn> drawn_;
+  FrameView view_;  // the marks are white and black: the same in either byte order
 };
 
 }  // namespace corvane

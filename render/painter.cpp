@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/resources/fonts.h"
 #include "platform/sdl_error.h"
@@ -95,7 +96,18 @@ bool Painter::CoversFrame(const Sprite& s) const {
   return s.Left <= 0 && s.Top <= 0 && s.Left + w >= kFrameSize && s.Top + h >= kFrameSize;
 }
 
-void Painter::Paint(const Scene& scene, SDL_Surface* target) {
+std::uint32_t Painter::Mapped(const SDL_Surface* target, Rgb c) const {
+  if (channels_ == Channels::Bgr) std::swap(c.r, c.b);
+  return SDL_MapRGB(target->format, c.r, c.g, c.b);
+}
+
+void Painter::Paint(const Scene& scene, SDL_Surface* frame) {
+  SDL_Surface* target = view_.Of(frame);
+  if (view_.channels() != channels_) {
+    channels_ = view_.channels();
+    art_->SetChannels(channels_);
+    text_->rows = {};  // rendered in the other order's colours
+  }
   const ClientClip clip(target);
   // Nothing under the topmost full-window opaque picture can show: start there.
   std::size_t first = kSceneTable.size();
@@ -104,8 +116,7 @@ void Painter::Paint(const Scene& scene, SDL_Surface* target) {
   }
   if (first > 0) {
     --first;  // the covering picture itself
-  } else if (SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, scene.Color.r, scene.Color.g, scene.Color.b)) !=
-             0) {
+  } else if (SDL_FillRect(target, nullptr, Mapped(target, scene.Color)) != 0) {
     ThrowSdlError("cannot fill the frame with the window colour");
   }
   // Before drawing, so a picture that goes is never held beside those that come.
@@ -176,7 +187,9 @@ void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target
   TextCache::Entry& cached = text_->rows[row];
   if (!cached.text || cached.caption != l.Caption()) {
     TTF_Font* font = fonts_->Get(l.font.Name, l.font.Bold, kSceneTable[row].height);
-    const SDL_Color c{l.font.Color.r, l.font.Color.g, l.font.Color.b, 255};
+    Rgb ink = l.font.Color;
+    if (channels_ == Channels::Bgr) std::swap(ink.r, ink.b);
+    const SDL_Color c{ink.r, ink.g, ink.b, 255};
     // Captions are 8-bit text; SDL_ttf reads these bytes as Latin-1.
     cached.text.reset(TTF_RenderText_Blended(font, l.Caption().c_str(), c));
     cached.caption = l.Caption();
@@ -184,7 +197,7 @@ void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target
   }
   SDL_Rect box{l.Left, l.Top, cached.text->w, cached.text->h};
   if (!l.Transparent &&
-      SDL_FillRect(target, &box, SDL_MapRGB(target->format, windowColor.r, windowColor.g, windowColor.b)) != 0) {
+      SDL_FillRect(target, &box, Mapped(target, windowColor)) != 0) {
     ThrowSdlError("cannot fill a label's box");
   }
   if (SDL_BlitSurface(cached.text.get(), nullptr, target, &box) != 0) ThrowSdlError("cannot draw a label");

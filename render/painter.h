@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "render/frame_view.h"
 #include "scene/scene.h"
 
 struct SDL_Surface;
@@ -36,7 +37,9 @@ class Painter {
 
   // Composes the scene into the top-left kFrameSize square of `target`, any surface SDL
   // can blit to, unlocked. The window paints straight into its window surface,
-  // so no copy follows. Throws std::runtime_error with SDL's reason when a
+  // so no copy follows. XRGB8888 and XBGR8888 targets get the very same bytes
+  // in their own order; other layouts get SDL's conversion, whose blending of
+  // the labels rounds a little differently. Throws std::runtime_error with SDL's reason when a
   // drawing step fails.
   void Paint(const Scene& scene, SDL_Surface* target);
   // Paints onto a surface of its own and returns it as the bytes of an
@@ -58,11 +61,15 @@ class Painter {
   bool CoversFrame(const Sprite& s) const;
   void DrawSprite(const Sprite& s, SDL_Surface* target);
   void DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target, Rgb windowColor);
+  // A colour as `target` holds it, in the byte order being composed.
+  std::uint32_t Mapped(const SDL_Surface* target, Rgb c) const;
 
   std::unique_ptr<Artwork> art_;
   std::unique_ptr<LabelFonts> fonts_;
   std::unique_ptr<TextCache> text_;
   Sparse sparse_;
+  FrameView view_;
+  Channels channels_ = Channels::Rgb;  // the order the pictures and captions are held in
   int drawnAsDots_ = 0;
 };
 

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "render/artwork.h"
+#include "render/marks.h"
 #include "render/painter.h"
 #include "sim/simulator.h"
 
@@ -192,6 +194,66 @@ TEST_F(PainterTest, PaintsTheSameFrameOntoAnySurface) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(beyond, 0);
+  }
+}
+
+// The page's canvas is XBGR8888. A frame composed there holds the XRGB8888
+// frame's pixels in the canvas' own order, labels and the window's marks
+// included (SDL's own blending into XBGR8888 rounds differently), and the
+// painter goes from one order to the other and back without a stale picture,
+// caption or colour.
+TEST_F(PainterTest, CanvasOrderFramesHoldTheXrgbFramesPixels) {
+  struct Case {
+    const char* scene;
+    std::function<void(Scene&)> change;
+    bool paused = false, muted = false, replay = false;
+  };
+  const Case cases[] = {
+      {"the start screen", [](Scene& s) { s.startScreen.Visible = true; }},
+      {"mid-round, score and record shown, a label in colour on a coloured box",
+       [](Scene& s) {
+         s.Color = Rgb{10, 40, 200};
+         s.messageLabel.SetCaption("Hi 42");
+         s.messageLabel.Visible = true;
+         s.messageLabel.Transparent = false;
+         s.messageLabel.font.Color = Rgb{255, 128, 0};
+         s.bestScoreCaption.Visible = s.bestScoreValue.Visible = true;
+       }},
+      {"game over, paused, muted, in a replay",
+       [](Scene& s) { s.explosion.Visible = s.gameOver.Visible = s.bestScoreCaption.Visible = true; }, true, true,
+       true},
+      {"the window colour with no backdrop", [](Scene& s) {
+         s.Color = Rgb{200, 30, 90};
+         s.backdrop.Visible = false;
+       }},
+  };
+  Marks marks(painter.Fonts());
+  sim.Auto(200);  // columns and every star layer on screen
+  const Scene base = scene();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    scene() = base;
+    c.change(scene());
+    const auto frame = [&](Uint32 format) {
+      SDL_Surface* f = Paint(format);
+      marks.Paint(f, c.paused, c.muted, c.replay);
+      return std::make_unique<Pixels>(f);
+    };
+    const auto want = frame(SDL_PIXELFORMAT_XRGB8888);
+    const auto canvas = frame(SDL_PIXELFORMAT_XBGR8888);
+    const auto again = frame(SDL_PIXELFORMAT_XRGB8888);
+    int differing = 0, changedBack = 0;
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 600; ++x) {
+        if (canvas->at(x, y) != want->at(x, y) && differing++ == 0) {
+          ADD_FAILURE() << "first at " << x << "," << y << std::hex << ": " << canvas->at(x, y) << ", not "
+                        << want->at(x, y);
+        }
+        changedBack += again->at(x, y) != want->at(x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(changedBack, 0);
   }
 }
 

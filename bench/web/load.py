@@ -13,6 +13,7 @@ session, loads interleaved, the cache off:
     and beside that page taking gamepads as the game does (?gamepad).
 
     load.py WEB_BUILD [--before OTHER_WEB_BUILD] [--rounds N] [--cpu-seconds S]
+            [--cpu-only [--cpu-runs N]]
 
 With --before, another build of the page (an older commit's) is measured in
 the same runs, as "before".
@@ -82,6 +83,10 @@ def main():
     ap.add_argument("--before")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--cpu-seconds", type=float, default=20)
+    # Only the CPU while playing, over more runs: its spread between runs is
+    # what a change to the frames' cost has to stand out from.
+    ap.add_argument("--cpu-only", action="store_true")
+    ap.add_argument("--cpu-runs", type=int, default=2)
     args = ap.parse_args()
     site = tempfile.mkdtemp(prefix="corvane-load-")
     for name in os.listdir(args.web):
@@ -95,7 +100,8 @@ def main():
     base = f"http://127.0.0.1:{server.server_address[1]}/"
     driver, service, profile = start_browser()
     try:
-        for link, conditions in (("local", UNTHROTTLED), ("20 Mbit/s, 40 ms", THROTTLED)):
+        links = () if args.cpu_only else (("local", UNTHROTTLED), ("20 Mbit/s, 40 ms", THROTTLED))
+        for link, conditions in links:
             driver.execute_cdp_cmd("Network.emulateNetworkConditions", conditions)
             first = {n: [] for n in pages}
             marks = {n: [] for n in pages}
@@ -121,7 +127,8 @@ def main():
                 if name in pages:
                     print(f"first frame, {link}: {name} {statistics.median(first[name]) / floor:.2f} x the floor page,"
                           f" {statistics.median(first[name]) / statistics.median(first['frames']):.2f} x the least page")
-        print("goals:", "; ".join(f"{k} {v}" for k, v in GOALS.items()))
+        if not args.cpu_only:
+            print("goals:", "; ".join(f"{k} {v}" for k, v in GOALS.items()))
 
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", UNTHROTTLED)
         browser = service.process.pid
@@ -133,7 +140,7 @@ def main():
         if args.before:
             runs.append(("before", "before/index.html?autopilot&mute"))
         cpu = {}
-        for _ in range(2):
+        for _ in range(args.cpu_runs):
             for name, path in runs:
                 driver.get(base + path)
                 time.sleep(5)
@@ -141,7 +148,8 @@ def main():
                 time.sleep(args.cpu_seconds)
                 b, u = cpu_seconds(browser), time.monotonic()
                 cpu.setdefault(name, []).append(100 * (b - a) / (u - t))
-        print(f"\nCPU of the whole browser (all its processes), % of one core, {args.cpu_seconds:.0f} s each, two runs:")
+        print(f"\nCPU of the whole browser (all its processes), % of one core, {args.cpu_seconds:.0f} s each,"
+              f" {args.cpu_runs} runs:")
         for name, values in cpu.items():
             print(f"  {name:15} {statistics.mean(values):5.1f}  ({', '.join(f'{v:.1f}' for v in values)})")
         print(f"  game ÷ frames: {statistics.mean(cpu['game']) / statistics.mean(cpu['frames']):.2f};"
