@@ -56,7 +56,8 @@ std::uint32_t Pixel(const std::uint8_t* bgr, Channels c) {
 void SwapRedBlue(SDL_Surface* s, const char* name) {
   if (SDL_LockSurface(s) != 0) ThrowSdlError(std::string("cannot reorder picture \"") + name + "\"");
   for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * s->pitch);
     for (int x = 0; x < s->w; ++x) {
       const std::uint32_t v = row[x];
       row[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;

@@ -196,8 +196,7 @@ void Painter::DrawLabel(const TextLabel& l, std::size_t row, SDL_Surface* target
     if (!cached.text) throw std::runtime_error(std::string("cannot draw text: ") + TTF_GetError());
   }
   SDL_Rect box{l.Left, l.Top, cached.text->w, cached.text->h};
-  if (!l.Transparent &&
-      SDL_FillRect(target, &box, Mapped(target, windowColor)) != 0) {
+  if (!l.Transparent && SDL_FillRect(target, &box, Mapped(target, windowColor)) != 0) {
     ThrowSdlError("cannot fill a label's box");
   }
   if (SDL_BlitSurface(cached.text.get(), nullptr, target, &box) != 0) ThrowSdlError("cannot draw a label");

@@ -222,7 +222,8 @@ TEST_F(PainterTest, CanvasOrderFramesHoldTheXrgbFramesPixels) {
       {"game over, paused, muted, in a replay",
        [](Scene& s) { s.explosion.Visible = s.gameOver.Visible = s.bestScoreCaption.Visible = true; }, true, true,
        true},
-      {"the window colour with no backdrop", [](Scene& s) {
+      {"the window colour with no backdrop",
+       [](Scene& s) {
          s.Color = Rgb{200, 30, 90};
          s.backdrop.Visible = false;
        }},

@@ -19,6 +19,7 @@ With --before, another build of the page (an older commit's) is measured in
 the same runs, as "before".
 """
 import argparse
+import collections
 import functools
 import gzip
 import http.server
@@ -38,6 +39,31 @@ UNTHROTTLED = {"offline": False, "latency": 0, "downloadThroughput": -1, "upload
 GOALS = {"before first frame, gzip": "<= 1.2 MB", "whole page, gzip": "<= 5.5 MB",
          "first frame, local": "<= 1.5 x floor", "first frame, 20 Mbit/s": "<= 2 x floor",
          "CPU": "<= 1.2 x the least page at the same rate"}
+
+
+def thread_seconds(root):
+    """CPU time of every thread below `root`, summed by the thread's name
+    (Chromium names them: the compositors, the gamepad poller, each main thread)."""
+    children = collections.defaultdict(list)
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                children[int(f.read().rsplit(")", 1)[1].split()[1])].append(int(pid))
+        except (OSError, IndexError):
+            pass
+    by_name, todo = collections.Counter(), [root]
+    while todo:
+        for pid in children.get(todo.pop(), []):
+            todo.append(pid)
+            try:
+                for tid in os.listdir(f"/proc/{pid}/task"):
+                    with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                        stat = f.read()
+                    fields = stat.rsplit(")", 1)[1].split()
+                    by_name[stat[stat.index("(") + 1:stat.rindex(")")]] += int(fields[11]) + int(fields[12])
+            except (OSError, IndexError):
+                pass
+    return {name: ticks / os.sysconf("SC_CLK_TCK") for name, ticks in by_name.items()}
 
 
 def sizes(site, paths):
@@ -139,15 +165,18 @@ def main():
                 ("frames ?gamepad", "bench/frames.html?gamepad"), ("frames ?tick&gamepad", "bench/frames.html?tick&gamepad")]
         if args.before:
             runs.append(("before", "before/index.html?autopilot&mute"))
-        cpu = {}
+        cpu, threads = {}, {}
         for _ in range(args.cpu_runs):
             for name, path in runs:
                 driver.get(base + path)
                 time.sleep(5)
-                a, t = cpu_seconds(browser), time.monotonic()
+                a, at, t = cpu_seconds(browser), thread_seconds(browser), time.monotonic()
                 time.sleep(args.cpu_seconds)
-                b, u = cpu_seconds(browser), time.monotonic()
+                b, bt, u = cpu_seconds(browser), thread_seconds(browser), time.monotonic()
                 cpu.setdefault(name, []).append(100 * (b - a) / (u - t))
+                for thread in bt:
+                    threads.setdefault(name, collections.defaultdict(list))[thread].append(
+                        100 * max(0.0, bt[thread] - at.get(thread, 0.0)) / (u - t))
         print(f"\nCPU of the whole browser (all its processes), % of one core, {args.cpu_seconds:.0f} s each,"
               f" {args.cpu_runs} runs:")
         for name, values in cpu.items():
@@ -159,6 +188,17 @@ def main():
               f" {statistics.mean(cpu['game']) / statistics.mean(cpu['frames ?gamepad']):.2f};"
               f" game ?nosmooth ÷ frames ?tick&gamepad:"
               f" {statistics.mean(cpu['game ?nosmooth']) / statistics.mean(cpu['frames ?tick&gamepad']):.2f}")
+        # Where it goes: the threads that take the most, by name, summed over processes.
+        shown = [n for n in ("frames", "frames ?gamepad", "game", "before") if n in threads]
+        names = sorted({t for n in shown for t in threads[n]},
+                       key=lambda t: -max(sum(threads[n].get(t, [0])) / args.cpu_runs for n in shown))
+        print(f"\nby thread, % of one core (mean of {args.cpu_runs} runs):")
+        print(f"  {'thread':20}" + "".join(f"{n:>17}" for n in shown))
+        for t in names:
+            means = [sum(threads[n].get(t, [0])) / args.cpu_runs for n in shown]
+            if max(means) >= 0.2:
+                print(f"  {t:20}" + "".join(f"{m:17.2f}" for m in means))
+
         # The page's own frames: the tick log's `frame` lines (?ticklog) over a
         # stretch of play, their rate and the spread of the gaps between them.
         for name, query, goal in (("default", "", " (goal: >= 58 a second, p95 <= 20 ms)"),
