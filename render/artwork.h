@@ -20,13 +20,13 @@
 
 namespace corvane {
 
+// Which byte order a frame's "XRGB8888" pixels really have.
+enum class Channels { Rgb, Bgr };
+
 // A keyed picture with few pixels that are not its key colour, held as those
 // pixels row by row: drawing it costs the pixels drawn, where the run-length
 // blit walks every row of the picture. The star layers are a few hundred
 // pixels in 600 x 600.
-// Which byte order a frame's "XRGB8888" pixels really have.
-enum class Channels { Rgb, Bgr };
-
 struct SparsePicture {
   struct Dot {
     std::int32_t x, y;
