@@ -36,10 +36,14 @@ struct EventLimit {};
 // Receives the trace and checks the game at each line's end.
 class Checker : public std::streambuf {
  public:
-  const Simulator* sim = nullptr;  // null while the simulator is being built
+  // The simulator checked: one of its own, or the one a script runner makes;
+  // none while it is being built.
+  const Simulator* own = nullptr;
+  const corvane::ScriptRunner* runner = nullptr;
 
   void Check(std::string_view ev) {
     if (++events_ > kMaxEvents) throw EventLimit{};
+    const Simulator* sim = own ? own : runner ? runner->sim() : nullptr;
     if (!sim) return;
     const corvane::Scene& sc = sim->scene();
     const corvane::GameState& s = sim->state();
@@ -107,7 +111,7 @@ class Checker : public std::streambuf {
 // A simulator whose trace goes through a checker.
 struct Checked {
   explicit Checked(std::uint64_t seed) : out(&checker), sim(Options(seed), out) {
-    checker.sim = &sim;
+    checker.own = &sim;
     checker.Check("create");
   }
   static corvane::SimOptions Options(std::uint64_t seed) {
@@ -122,11 +126,17 @@ struct Checked {
   Simulator sim;
 };
 
+// As corvane-sim reads a script given --seed.
 void RunAsScript(const std::string& text, std::uint64_t seed) {
-  Checked c(seed);
-  c.out.exceptions(std::ios::badbit);  // lets EventLimit through
+  Checker checker;
+  std::ostream out(&checker);
+  out.exceptions(std::ios::badbit);  // lets EventLimit through
   std::istringstream in(text);
-  if (const auto err = c.sim.RunScript(in)) {
+  corvane::ScriptRunner runner(Checked::Options(seed), in, out);
+  checker.runner = &runner;
+  while (runner.Run(SIZE_MAX)) {
+  }
+  if (const auto err = runner.Take().error) {
     // An error line is short and safe to print whatever the input held.
     EXPECT_INVARIANT(err->line >= 1 && err->message.size() < 200);
     for (unsigned char ch : err->message) EXPECT_INVARIANT(ch >= 0x20 && ch < 0x7f);

@@ -366,19 +366,6 @@ std::optional<ScriptError> Simulator::TakeRules(const std::string& arg, std::uin
   return error("the script needs rules " + (v ? std::to_string(*v) : Quoted(arg)) + "; " + plays);
 }
 
-std::optional<ScriptError> Simulator::RunScript(std::istream& in, std::uint64_t firstLineNo) {
-  LineReader reader(in);
-  std::string line;
-  for (std::uint64_t lineNo = firstLineNo;; ++lineNo) {
-    const LineReader::Result got = reader.Next(line);
-    if (got == LineReader::kEnd) break;
-    if (got == LineReader::kTooLong) return TooLong(lineNo);
-    if (auto err = RunLine(line, lineNo)) return err;
-    if (!open_) break;  // nothing after the window closed is run or checked
-  }
-  return std::nullopt;
-}
-
 ScriptRun RunScriptFromStart(SimOptions options, std::istream& in, std::ostream& traceOut,
                              std::vector<ScriptEvent>* log) {
   ScriptRunner runner(std::move(options), in, traceOut, log);

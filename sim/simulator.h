@@ -78,9 +78,6 @@ class Simulator : private FormHost {
   // Runs one script line (comments and blank lines allowed). Returns an error
   // for bad input; after the window has closed, lines are neither run nor checked.
   std::optional<ScriptError> RunLine(const std::string& line, std::uint64_t lineNo);
-  // Runs a whole script as it is read; stops at the first bad line. A read
-  // error ends the script like its end; the caller checks the stream.
-  std::optional<ScriptError> RunScript(std::istream& in, std::uint64_t firstLineNo = 1);
 
   // Notes every key, run of ticks and close from now on in `log`.
   void LogEventsTo(std::vector<ScriptEvent>* log) { log_ = log; }
@@ -159,6 +156,8 @@ class ScriptRunner {
   bool Run(std::size_t bytes);
   // The bytes read so far, newlines counted.
   std::uint64_t BytesRead() const { return bytesRead_; }
+  // The simulator running the script, once its start is read; null before.
+  const Simulator* sim() const { return run_.sim.get(); }
   // What the run came to, once Run has returned false.
   ScriptRun Take() { return std::move(run_); }
 
